@@ -1,5 +1,6 @@
 #include "admin/Backup.h"
 #include "db/schema/Schema.h"
+#include "platform/db/DataDat.h"
 #include "platform/db/Db.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/Paths.h"
@@ -150,6 +151,14 @@ QProcessEnvironment pgEnvironment()
     const db::ConnSettings& s = db::settings();
     if (!s.password.isEmpty()) env.insert("PGPASSWORD", s.password);
     else env.remove("PGPASSWORD");
+    // The tools hold to the desk's own link: checked against the same certificate, the login
+    // bound to it.
+    env.insert("PGSSLMODE", s.sslMode);
+    if (const QString root = datadat::certificateFor(s); !root.isEmpty()) env.insert("PGSSLROOTCERT", root);
+    else env.remove("PGSSLROOTCERT");
+    if (!s.host.startsWith('/') && (s.sslMode == QLatin1String("require") || s.sslMode.startsWith(QLatin1String("verify-"))))
+        env.insert("PGCHANNELBINDING", "require");
+    else env.remove("PGCHANNELBINDING");
     return env;
 }
 
@@ -187,6 +196,29 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
     return true;
 }
 
+
+// The tables of this database another session holds whole (what a copy must wait for), in
+// words naming each holder: its login role, its computer's address and its process, which the
+// owner may end. Empty when none.
+QString tablesHeldWhole()
+{
+    QStringList held;
+    try {
+        for (const QSqlRecord& r : db::records(
+                 "select c.relname, a.usename, coalesce(host(a.client_addr), case when a.client_port = -1 then '服务器本机' end, '地址不明'), "
+                 "l.pid from pg_locks l "
+                 "join pg_class c on c.oid = l.relation left join pg_stat_activity a on a.pid = l.pid "
+                 "where l.database = (select oid from pg_database where datname = current_database()) and l.granted "
+                 "and l.mode = 'AccessExclusiveLock' and l.pid <> pg_backend_pid() order by l.pid, c.relname limit 6"))
+            held << QStringLiteral("表 %1 被数据库用户 %2(电脑 %3,服务器进程 %4)独占")
+                        .arg(db::text(r.value(0)), db::text(r.value(1)), db::text(r.value(2)), db::text(r.value(3)));
+    } catch (const db::DbError&) {
+        return {};
+    }
+    if (held.isEmpty()) return {};
+    return QStringLiteral("另一台电脑仍未放开: ") + held.join(QStringLiteral("；"))
+           + QStringLiteral("。没有做备份。请等它结束后再备份,或在服务器上结束那个进程(pg_terminate_backend)。");
+}
 
 } // namespace
 
@@ -240,8 +272,19 @@ bool backupTo(const QString& file, QString* error)
             if (error) *error = e.message();
             ok = false;
         }
-        ok = ok && runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-f" << tmp << db::settings().database, error)
-             && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
+        // It waits for a table another session holds whole no longer than an action does, and
+        // then names the holder. No large object: the schema has none, and one a desk made,
+        // which the owner may not read, would fail every backup.
+        const bool dumped = ok
+            && runPgTool("pg_dump", pgConnArgs() << "-F" << "c" << "-B"
+                                                 << "--lock-wait-timeout=" + QString::number(qint64(db::settings().lockTimeout) * 1000)
+                                                 << "-f" << tmp << db::settings().database,
+                         error);
+        if (ok && !dumped) {
+            if (const QString held = tablesHeldWhole(); !held.isEmpty() && error)
+                *error = QStringLiteral("等了%1秒,").arg(db::settings().lockTimeout) + held;
+        }
+        ok = ok && dumped && QFileInfo(tmp).size() > 0 && isUsableBackup(tmp, error);
     }
     if (ok && w.commit()) return true;
     if (error && !w.why().isEmpty()) *error = w.why();
@@ -351,7 +394,9 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
         QString err;
         if (!backup::backupTo(file, &err)) {
             qWarning("backup failed: %s", qPrintable(err));
-            const QString refused = nolink::refusal(file);
+            QString refused = nolink::refusal(file);
+            // A table held elsewhere is named, with its holder.
+            if (refused.isEmpty() && err.contains(QStringLiteral("另一台电脑"))) refused = err;
             ui::message(refused.isEmpty() ? QStringLiteral("备份数据失败") : QStringLiteral("备份数据失败: ") + refused,
                         QStringLiteral("提示"), ui::Icon::Error);
             return false;

@@ -10,6 +10,9 @@
 //                  [--history=N] [google benchmark options]
 // --history=N: N documents of the run's kind saved, audited and un-audited first, as a shop's
 // past, so that a step whose cost grows with the documents ever written shows it.
+// --later=N (receipts): the un-audit of a receipt after N later audited moves on its rows
+// (transfers of its goods from 01 to 02), which the un-audit posts again, against a careful
+// hand's replay of the same moves.
 #include "bench/BareSql.h"
 #include "bench/GoodsData.h"
 #include "bench/Timing.h"
@@ -22,6 +25,9 @@
 #include "warehouse/Transfer.h"
 #include "warehouse/UfrmMat_YK.h"
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -37,6 +43,7 @@ namespace {
 int g_goods = 20000;
 int g_reps = 30;
 int g_history = 0;
+int g_later = 0;
 int kLines = 200;
 enum class DocKind { Transfer, Receipt, Stocktake } g_kind = DocKind::Transfer;
 
@@ -66,18 +73,22 @@ void seed()
     }
 }
 
+// A transfer of the run's lines from 01 to 02, saved through its engine: its number.
+QString savedTransfer()
+{
+    warehouse::Transfer t{.orderdate = QDate::currentDate(), .storeRno = "02", .storeRname = "分仓", .storeno = "01",
+                          .storename = "总仓", .man = "Admin", .manName = "系统管理员", .remarks = "补货"};
+    t.lines = g_lines;
+    const goodsdoc::Result r = warehouse::saveTransfer(t);
+    if (!r.ok()) qFatal("save refused: %s", qPrintable(r.message));
+    return t.lsh;
+}
+
 // The document of the run, saved through its engine: its number.
 QString savedDoc()
 {
     switch (g_kind) {
-    case DocKind::Transfer: {
-        warehouse::Transfer t{.orderdate = QDate::currentDate(), .storeRno = "02", .storeRname = "分仓", .storeno = "01",
-                              .storename = "总仓", .man = "Admin", .manName = "系统管理员", .remarks = "补货"};
-        t.lines = g_lines;
-        const goodsdoc::Result r = warehouse::saveTransfer(t);
-        if (!r.ok()) qFatal("save refused: %s", qPrintable(r.message));
-        return t.lsh;
-    }
+    case DocKind::Transfer: return savedTransfer();
     case DocKind::Receipt: {
         purchasing::PurchaseDoc d{.orderdate = QDate::currentDate(), .supNo = "S1", .supName = "供应商", .storeno = "01",
                                   .storename = "总仓", .man = "Admin", .manName = "系统管理员", .remarks = "进货"};
@@ -200,6 +211,7 @@ public:
         m_s.prepare("unpayable", "DELETE FROM sup_imoney WHERE lsh = ? AND Ys_lsh = ? AND mark = '1'");
         m_s.prepare("log", "INSERT INTO T_Operlog(Emp_code, Emp_name, Oper, Formname, dt, man, mandt, orderdate, lsh) "
                            "VALUES (?, ?, '反审核', '商品调拨单', getdate(), ?, ?, ?, ?)");
+        if (g_later > 0) prepareReplay();
         m_s.prepare("adjusted", "SELECT COUNT(*) FROM Mat_SYmt WHERE storeno = ? AND orderdate = ? AND state = '1'");
         m_s.prepare("adjustment", "INSERT INTO Mat_SYmt(lsh, orderdate, storeno, storename, sup_no, sup_name, yslsh, remarks, "
                                   "hjsl, hjje, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, "
@@ -276,7 +288,111 @@ public:
         t.commit();
     }
 
+    // A receipt's un-audit by hand where later audited moves follow it on its rows: the header
+    // released; the rows locked; the receipt's lines, its place in the order of audits, the rows
+    // and every later audited line on them read; the rows as they stood before the receipt worked
+    // out and the later moves posted again (moving average, cents, an emptying move takes all);
+    // the rows and the later lines' costs written by one statement each; the payable taken back.
+    void replayUnAudit(const QString& lsh)
+    {
+        bench::BareSql::Transaction t(m_s);
+        QSqlQuery& c = m_s.exec("release", {lsh});
+        if (!c.next() || c.value(1).toInt() > 0) throw std::runtime_error("not released");
+        c.finish();
+        if (m_s.onPostgres()) m_s.run("lock", {"01", "02", lsh});
+        struct R {
+            Fixed num, money;
+        };
+        std::map<QString, R> rows;   // store + matno
+        QSqlQuery& q = m_s.exec("rows", {lsh});
+        while (q.next()) rows[q.value(0).toString() + q.value(1).toString()] = {Fixed::fromVariant(q.value(2)), Fixed::fromVariant(q.value(3))};
+        q.finish();
+        QSqlQuery& o = m_s.exec("own", {lsh});
+        while (o.next()) {
+            R& r = rows["01" + o.value(0).toString()];
+            r.num -= Fixed::fromVariant(o.value(1));
+            r.money -= Fixed::fromVariant(o.value(2));
+        }
+        o.finish();
+        const QVariant no = m_s.value("no", {lsh});
+        struct Later {
+            qint64 ord;
+            QString matno;
+            Fixed qty, cost;
+        };
+        QList<Later> later;
+        QVariantList args;
+        for (int i = 0; i < m_laterArms; ++i) args << no << lsh;
+        QSqlQuery& l = m_s.exec("later", args);
+        while (l.next()) {
+            if (l.value(1).toString() != "Mat_YKdt") throw std::runtime_error("a later move the hand does not post");
+            later << Later{l.value(2).toLongLong(), l.value(3).toString(), Fixed::fromVariant(l.value(6)), Fixed::fromVariant(l.value(8))};
+        }
+        l.finish();
+        // Back to the rows before the receipt: the later transfers taken out at what they moved.
+        for (const Later& m : later) {
+            rows["01" + m.matno].num += m.qty;
+            rows["01" + m.matno].money += m.cost;
+            rows["02" + m.matno].num -= m.qty;
+            rows["02" + m.matno].money -= m.cost;
+        }
+        QJsonArray costs;
+        for (const Later& m : later) {
+            R& from = rows["01" + m.matno];
+            R& to = rows["02" + m.matno];
+            if ((from.num - m.qty).isNegative()) throw std::runtime_error("short");
+            const Fixed cost = (from.num - m.qty).isZero() ? from.money : (m.qty * (from.money / from.num)).rounded(2);
+            from.num -= m.qty;
+            from.money -= cost;
+            to.num += m.qty;
+            to.money += cost;
+            costs.append(QJsonObject{{"o", m.ord}, {"c", cost.toString(2)}});
+        }
+        QJsonArray written;
+        for (const auto& [key, r] : rows)
+            written.append(QJsonObject{{"s", key.left(2)}, {"m", key.mid(2)}, {"n", r.num.toString(4)}, {"a", r.money.toString(2)},
+                                       {"p", r.num > Fixed() ? (r.money / r.num).toString(4) : QStringLiteral("0")}});
+        m_s.run("setRows", {QString::fromUtf8(QJsonDocument(written).toJson(QJsonDocument::Compact))});
+        m_s.run("setCosts", {QString::fromUtf8(QJsonDocument(costs).toJson(QJsonDocument::Compact))});
+        m_s.run("unpayable", {lsh, lsh});
+        t.commit();
+    }
+
 private:
+    void prepareReplay()
+    {
+        m_s.prepare("own", "SELECT matno, SUM(hsnum), SUM(almoney) FROM Mat_RKdt WHERE lsh = ? GROUP BY matno");
+        m_s.prepare("no", "SELECT auditno FROM Mat_RKmt WHERE lsh = ?");
+        m_s.prepare("rows", "SELECT storeno, matno, num, alMoney FROM mat_kc WHERE storeno IN ('01', '02') AND matno IN "
+                            "(SELECT matno FROM Mat_RKdt WHERE lsh = ?)");
+        // Every kind of audited line on the rows after the receipt, in the order of the audits.
+        const QList<std::tuple<QString, QString, bool, bool>> tables{
+            {"Mat_RKdt", "Mat_RKmt", false, false}, {"Mat_THdt", "Mat_THmt", false, false}, {"Mat_YKdt", "Mat_YKmt", true, true},
+            {"Mat_LLdt", "Mat_LLmt", false, false}, {"Mat_TLdt", "Mat_TLmt", false, false}, {"Mat_SYdt", "Mat_SYmt", false, false},
+            {"mat_xchudt", "mat_xchumt", false, true}, {"Mat_Xthdt", "Mat_Xthmt", false, true}};
+        QStringList arms;
+        for (const auto& [lines, head, transfer, cost] : tables)
+            arms << "SELECT h.auditno, '" + lines + "', d.ord, d.matno, h.storeno, " + (transfer ? "h.storeRno" : "''")
+                        + ", d.hsnum, d.almoney, " + (cost ? "d.cbmoney" : "CAST(NULL AS numeric)") + " FROM " + lines + " d JOIN " + head
+                        + " h ON h.lsh = d.lsh WHERE h.flag = '1' AND h.auditno > ? AND d.matno IN (SELECT matno FROM Mat_RKdt WHERE lsh = ?)";
+        m_laterArms = int(arms.size());
+        m_s.prepare("later", arms.join(" UNION ALL ") + " ORDER BY 1, 3");
+        if (m_s.onPostgres()) {
+            m_s.prepare("setRows", "UPDATE mat_kc k SET num = v.n, price = v.p, alMoney = v.a FROM json_to_recordset(?::json) "
+                                   "AS v(s text, m text, n numeric, p numeric, a numeric) WHERE k.storeno = v.s AND k.matno = v.m");
+            m_s.prepare("setCosts", "UPDATE Mat_YKdt d SET cbmoney = v.c FROM json_to_recordset(?::json) AS v(o bigint, c numeric) "
+                                    "WHERE d.ord = v.o");
+        } else {
+            m_s.prepare("setRows", "UPDATE mat_kc SET num = v.n, price = v.p, alMoney = v.a FROM (SELECT json_extract(value, '$.s') s, "
+                                   "json_extract(value, '$.m') m, json_extract(value, '$.n') n, json_extract(value, '$.p') p, "
+                                   "json_extract(value, '$.a') a FROM json_each(?)) v WHERE mat_kc.storeno = v.s AND mat_kc.matno = v.m");
+            m_s.prepare("setCosts", "UPDATE Mat_YKdt SET cbmoney = v.c FROM (SELECT json_extract(value, '$.o') o, "
+                                    "json_extract(value, '$.c') c FROM json_each(?)) v WHERE Mat_YKdt.ord = v.o");
+        }
+    }
+
+    int m_laterArms = 0;
+
     // A receipt's lines into (audit) or out of (un-audit) warehouse 01; a transfer's from 01 to
     // 02 at 01's cost, or that cost back.
     void move(const QString& lsh, bool audit)
@@ -324,6 +440,37 @@ void BM_BareUnAudit(benchmark::State& state)
         g_bare->audit(lsh);
         state.ResumeTiming();
         g_bare->unAudit(lsh);
+    }
+}
+
+// An audited receipt with g_later audited moves after it on its rows: transfers of its goods.
+QString receiptWithLaterMoves()
+{
+    const QString lsh = savedDoc();
+    if (!engineStep(lsh, true).ok()) qFatal("audit refused");
+    for (int moved = 0; moved < g_later; moved += kLines)
+        if (!warehouse::auditTransfer(savedTransfer()).ok()) qFatal("later transfer refused");
+    return lsh;
+}
+
+void BM_LaterUnAudit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString lsh = receiptWithLaterMoves();
+        state.ResumeTiming();
+        const goodsdoc::Result r = engineStep(lsh, false);
+        if (!r.ok()) state.SkipWithError(qPrintable("refused: " + r.message));
+    }
+}
+
+void BM_BareLaterUnAudit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString lsh = receiptWithLaterMoves();
+        state.ResumeTiming();
+        g_bare->replayUnAudit(lsh);
     }
 }
 
@@ -460,7 +607,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const char* step : {"save", "audit", "un-audit", "adjustment"}) {
+        for (const char* step : {"save", "audit", "un-audit", "adjustment", "un-audit after later moves"}) {
             const auto a = m_median.find(std::string(step) + " (engine)"), b = m_median.find(std::string(step) + " (bare SQL)");
             // The time of this process alone as well: on a busy machine it wavers less than the
             // clock (on PostgreSQL it leaves out the server's share).
@@ -503,6 +650,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--doc=transfer") == 0) g_kind = DocKind::Transfer;
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
         else if (std::strncmp(argv[i], "--history=", 10) == 0) g_history = std::max(0, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--later=", 8) == 0) g_later = std::max(0, std::atoi(argv[i] + 8));
         else args.push_back(argv[i]);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -531,6 +679,11 @@ int main(int argc, char** argv)
     auto bare = std::make_unique<Bare>();
     g_bare = bare.get();
 
+    if (g_later > 0 && g_kind != DocKind::Receipt) qFatal("--later is for receipts");
+    if (g_later > 0) {
+        bench::timedCalls(benchmark::RegisterBenchmark("un-audit after later moves (engine)", BM_LaterUnAudit), g_reps);
+        bench::timedCalls(benchmark::RegisterBenchmark("un-audit after later moves (bare SQL)", BM_BareLaterUnAudit), g_reps);
+    }
     bench::timedCalls(benchmark::RegisterBenchmark("save (engine)", BM_Save), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("save (bare SQL)", BM_BareSave), g_reps);
     bench::timedCalls(benchmark::RegisterBenchmark("audit (engine)", BM_Audit), g_reps);

@@ -34,9 +34,11 @@ const QString& cashMethodName()
     return name;
 }
 
-QString paidInCash(const QString& nameColumn)
+QString paidInCash(const QString& codeColumn, const QString& nameColumn)
 {
-    return "coalesce(" + nameColumn + ", '') in ('', '" + cashMethodName() + "')";
+    const QString code = "coalesce(" + codeColumn + ", '')", name = "coalesce(" + nameColumn + ", '')";
+    return "(" + code + " = '' and " + name + " = '' or exists(select 1 from baseJies j where j.IsCash = '1' and (j.CodeNo = "
+         + code + " or " + code + " = '' and j.CodeName = " + name + ")))";
 }
 
 }

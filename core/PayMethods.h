@@ -18,10 +18,13 @@ std::optional<PayMethod> payMethod(const QString& code);
 // Its name; empty for an empty or unknown code.
 QString payMethodName(const QString& code);
 
-// The name of the method that is paid in cash ("现金"): money taken by it goes into the drawer.
+// The usual name of the cash method ("现金"), for a batch that must pick a method when none is
+// marked as cash.
 const QString& cashMethodName();
-// An SQL condition over a stored method name column: true for cash, and for a row that names no
-// method (taken before a method was recorded, counted as cash as it always was).
-QString paidInCash(const QString& nameColumn);
+// An SQL condition over a row's stored method code and name: true where the clerk marked its
+// method as cash (baseJies.IsCash), however it is spelt, and for a row that names no method
+// (taken before a method was recorded, counted as cash as it always was). A row without a code
+// goes by its method's name.
+QString paidInCash(const QString& codeColumn, const QString& nameColumn);
 
 }

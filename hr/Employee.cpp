@@ -4,6 +4,7 @@
 #include "core/SqlFragment.h"
 #include "db/procedures/Numbering.h"
 #include "db/procedures/Operators.h"
+#include "db/schema/Schema.h"
 #include "platform/ui/DateEntry.h"
 #include "platform/ui/TypedLines.h"
 #include "platform/ui/TypedText.h"
@@ -181,6 +182,10 @@ std::optional<core::Refusal> checkSave(core::EditState state, const Card& card, 
     if (v("gh").isEmpty()) return core::Refusal{.message = "工号为空，不能存盘！", .field = FGh};
     if (v("Emp_code").isEmpty()) return core::Refusal{.message = "员工编号为空，不能存盘！", .field = FCode};
     if (v("Emp_name").isEmpty()) return core::Refusal{.message = "员工名称为空，不能存盘！", .field = FName};
+    // The account the name follows into takes no wider one, on either engine.
+    if (v("Emp_name").size() > schema::kEmployeeNameWidth)
+        return core::Refusal{.message = QStringLiteral("员工名称最多 %1 个字，不能存盘！").arg(schema::kEmployeeNameWidth),
+                             .field = FName};
     if (departmentName(v("Dept_no")).isEmpty()) return core::Refusal{.message = "所属部门为空，不能存盘！", .field = FDept};
     if (!v("xueli").isEmpty()
         && !db::exists("select 1 from v_xueli where code = :c", {{"c", v("xueli")}}))

@@ -1,4 +1,5 @@
 #include "pos/CashDesk.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/Later.h"
 #include "core/InDoubt.h"
 #include "core/Session.h"
@@ -82,11 +83,11 @@ CashDesk::CashDesk(const CashDeskKind& kind, QWidget* parent) : QDialog(parent),
                                           [this] { return billPaid(); }));
 }
 
-CashDesk::~CashDesk() { qApp->removeEventFilter(this); }
+CashDesk::~CashDesk() { ui::stopFiltering(this); }
 
 void CashDesk::releaseGrid()
 {
-    qApp->removeEventFilter(this);
+    ui::stopFiltering(this);
     AdvstGrid1->disconnect(this);
     // A desk deleted while its discount box has the focus: the box loses it as the window goes,
     // and its handlers must not run on the part of the desk already gone.
@@ -116,8 +117,7 @@ bool CashDesk::eventFilter(QObject* o, QEvent* e)
     bool handled = true;   // an action ended by a database error took its key
     pos::widgets::guarded([&] {
         try {
-            // A box taking no keys speaks for itself first: a scan refused there is refused once.
-            handled = ui::readOnlyBoxRule(o, e) || changeRefused(o, e) || filterEvent(o, e);
+            handled = changeRefused(o, e) || filterEvent(o, e);
         } catch (const db::DbError& err) {
             if (!saySavedBillOn(err)) throw;
             handled = true;
@@ -368,6 +368,22 @@ bool CashDesk::refusedSaved() const
     return true;
 }
 
+bool CashDesk::refusedLocked() const
+{
+    if (!locked()) return false;
+    if (const QString why = lockedWhy(); !why.isEmpty()) ui::message(why, kBox, ui::Icon::Warning);
+    return true;
+}
+
+void CashDesk::editsMarkTheBill()
+{
+    for (QWidget* w : billInputs()) {
+        if (auto* box = qobject_cast<QLineEdit*>(w)) connect(box, &QLineEdit::textEdited, this, [this] { markChanged(); });
+        else if (auto* check = qobject_cast<QAbstractButton*>(w))
+            connect(check, &QAbstractButton::clicked, this, [this] { markChanged(); });
+    }
+}
+
 bool CashDesk::editsAnInput(QWidget* w, QEvent* e) const
 {
     switch (e->type()) {
@@ -392,7 +408,8 @@ bool CashDesk::editsAnInput(QWidget* w, QEvent* e) const
     case QEvent::ContextMenu: return true;
     // A check box changes with a click.
     case QEvent::MouseButtonPress: return qobject_cast<QAbstractButton*>(w) != nullptr;
-    default: return false;
+    // The mouse's paste and a drop are pastes.
+    default: return ui::pastesByMouse(e) || ui::dropsText(e);
     }
 }
 
@@ -400,7 +417,7 @@ bool CashDesk::changeRefused(QObject* o, QEvent* e)
 {
     const QEvent::Type t = e->type();
     if (t != QEvent::KeyPress && t != QEvent::MouseButtonDblClick && t != QEvent::ContextMenu
-        && t != QEvent::MouseButtonPress)
+        && t != QEvent::MouseButtonPress && !ui::pastesByMouse(e) && !ui::dropsText(e))
         return false;
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || w->window() != this) return false;
@@ -416,8 +433,12 @@ bool CashDesk::changeRefused(QObject* o, QEvent* e)
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) return false;
     }
-    if (saved) refusedSaved();
-    else ui::message(QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。"), kBox, ui::Icon::Warning);
+    const auto say = [this, saved] {
+        if (saved) refusedSaved();
+        else ui::message(QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。"), kBox, ui::Icon::Warning);
+    };
+    if (ui::dropsText(e)) return ui::refuseDrop(e, this, say);
+    say();
     return true;
 }
 

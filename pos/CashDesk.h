@@ -78,8 +78,9 @@ protected:
     bool event(QEvent* e) override;
 
     // ---- keys ----
-    // Every event of the application passes here first while the desk filters them; an action
-    // ended by a database error takes its key and shows its message.
+    // Every event of the application passes here while the desk filters them, after the rules of
+    // the boxes (EventOrder.h); an action ended by a database error takes its key and shows its
+    // message.
     bool eventFilter(QObject* o, QEvent* e) final;
     virtual bool filterEvent(QObject* o, QEvent* e) = 0;
     struct DeskKey {
@@ -136,6 +137,7 @@ protected:
     QString siteForNewBill(const QStringList& allowed) const;
     // The cashier typed or picked this site for the bill on screen.
     void siteChosen(const QString& code) { m_chosenSite = code.trimmed(); }
+    const QString& chosenSite() const { return m_chosenSite; }
     // A row of the bottom strip: a button named as the system names it, doing what its key does.
     struct StripButton {
         const char* name;
@@ -183,6 +185,10 @@ protected:
     // replace the bill is refused at once with its number (F5 begins the next bill).
     static bool changesTheBill(int key, Qt::KeyboardModifiers mods);
     bool refusedSaved() const;
+    // An action that would change the lines or their prices, refused while locked(): aloud in
+    // lockedWhy()'s words where it gives some (browsing a bill that is none of those, it goes
+    // without a word). True when refused.
+    bool refusedLocked() const;
     // The one account of why the bill takes no change now: the saved bill with its number, the
     // attempt in doubt, the audit; empty when none of them holds it.
     QString lockedWhy() const;
@@ -201,6 +207,15 @@ protected:
     virtual QList<QWidget*> billInputs() const = 0;
     // The site the bill is sold at: while the bill holds lines, an edit of it is refused.
     virtual QLineEdit* siteBox() const = 0;
+    // Whatever the cashier changes in those inputs (a box typed, pasted or erased, a check box
+    // clicked) is a change of the bill: leaving it then asks, as for its lines. Called once the
+    // desk has its inputs; a desk marks what comes by other roads (a date, a chooser) itself.
+    void editsMarkTheBill();
+    // The cashier changed the bill on screen by a road of the desk's own.
+    void markChanged()
+    {
+        if (editable()) m_dirty = true;
+    }
     bool editsAnInput(QWidget* w, QEvent* e) const;
     bool changeRefused(QObject* o, QEvent* e);
     // Throw of a write: an outcome lost with the attempt in doubt puts the desk in doubt, and

@@ -240,7 +240,7 @@ const goodsdoc::Engine<Bill>& checkout()
         .afterInsert = [](Bill& b, const std::function<Bill()>& stored) { b.mandate = stored().mandate; },
         .post = [](const Desk& d, const QString& lsh, const Bill& h, const Auditor& a) -> QString {
             if (!h.cardId.isEmpty()) {
-                const QString why = postToCard(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
+                const QString why = postToCard(d, h.cardId, lsh, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
                 if (!why.isEmpty()) return why;
             }
             if (!h.gzNo.isEmpty())
@@ -253,7 +253,7 @@ const goodsdoc::Engine<Bill>& checkout()
         },
         .unpost = [](const Desk& d, const QString& lsh, const Bill& h) -> QString {
             if (!h.cardId.isEmpty())
-                if (const QString why = takeBackFromCard(d, h.cardId, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
+                if (const QString why = takeBackFromCard(d, h.cardId, lsh, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
                     !why.isEmpty())
                     return why;
             d.later("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});

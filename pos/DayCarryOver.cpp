@@ -40,12 +40,12 @@ const ledger::Ledger& cashLedger()
         .keyName = "c.countername",
         .figures = figures(),
         .sources = {
-            // A recharge paid by transfer or card never reached the drawer: it counts in 实收, not
-            // in the cash, as a bill's non-cash tenders do.
+            // A recharge paid by a method not marked as cash (transfer, card) never reached the
+            // drawer: it counts in 实收, not in the cash, as a bill's non-cash tenders do.
             {.kind = kRecharge, .order = 1, .from = "Vip_Cz a JOIN BaseCounter c ON c.counterno = a.OperCounterno",
              .where = "a.flag = '1'", .date = "a.OperTime",
              .figures = {{"czM", "a.Add_je"}, {"zsM", "a.ZSje"}},
-             .balance = "CASE WHEN " + core::paidInCash("a.Pay_na") + " THEN a.Add_je ELSE 0 END"},
+             .balance = "CASE WHEN " + core::paidInCash("a.Pay_no", "a.Pay_na") + " THEN a.Add_je ELSE 0 END"},
             {.kind = kCheckout, .order = 2, .from = "vip_jzmt a JOIN BaseCounter c ON c.counterno = a.counterno",
              .where = "a.flag = '1'", .date = "a.orderdate", .figures = saleFigures(), .balance = "a.paidM"},
             {.kind = kRetail, .order = 2, .from = "mat_xchumt a JOIN BaseCounter c ON c.counterno = a.custno",

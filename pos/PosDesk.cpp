@@ -62,19 +62,23 @@ static proc::CardMoney billOnCard(Fixed cardM, Fixed fhjf, Fixed xfjf)
     return proc::CardMoney{.value = -cardM, .points = xfjf - fhjf, .earned = xfjf, .returned = fhjf, .spent = fhjf};
 }
 
-QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)
+QString postToCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf)
 {
     // Locked with the stock rows and judged there; the move goes with the action's writes.
     if (d.lockAlong(kCardAlong, cardId.trimmed(), [=](const std::optional<proc::AlongRow>& row) {
             if (const QString why = cardRefusal(cardOf(row), cardM, fhjf, xfjf); !why.isEmpty()) return why;
-            const db::Stmt s = proc::cardMoneyStatement(cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued);
-            d.later(s.sql, s.params);
+            // The server's function moves it with its ledger row, sent with the COMMIT: a refusal
+            // it raises there rolls the whole bill back.
+            for (const db::Stmt& s : proc::cardMoneyStatements(cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued,
+                                                               {.kind = "sale", .lsh = lsh}))
+                d.later(s.sql, s.params);
             return QString();
         }))
         return {};
     // Checked and moved by one statement on the locked row; only a refusal reads the card again
     // to say why.
-    if (proc::moveCardMoney(d.on(), cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued)) return {};
+    if (proc::moveCardMoney(d.on(), cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued, {.kind = "sale", .lsh = lsh}))
+        return {};
     const QString why = cardRefusal(d, cardId, cardM, fhjf, xfjf);
     return why.isEmpty() ? QStringLiteral("卡号 不存在！或已失效！") : why;
 }
@@ -86,24 +90,25 @@ static proc::CardMoney signedOnCard(Fixed cardM, Fixed fhjf, Fixed xfjf, int sig
     return m;
 }
 
-void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
+void moveCardValues(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
 {
-    proc::moveCardMoney(d.on(), cardId, signedOnCard(cardM, fhjf, xfjf, sign), proc::CardGuard::None);
+    proc::moveCardMoney(d.on(), cardId, signedOnCard(cardM, fhjf, xfjf, sign), proc::CardGuard::None, {.kind = "sale", .lsh = lsh});
 }
 
-QString takeBackFromCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)
+QString takeBackFromCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf)
 {
     // Points spent since the audit cannot be taken back below zero.
     const Fixed net = xfjf - fhjf;
     if (d.lockAlong(kCardAlong, cardId.trimmed(), [=](const std::optional<proc::AlongRow>& row) {
             if (const QString why = unAuditPointsRefusal(cardOf(row), net); !why.isEmpty()) return why;
-            const db::Stmt s = proc::cardMoneyStatement(cardId, signedOnCard(cardM, fhjf, xfjf, 1), proc::CardGuard::None);
-            d.later(s.sql, s.params);
+            for (const db::Stmt& s : proc::cardMoneyStatements(cardId, signedOnCard(cardM, fhjf, xfjf, 1),
+                                                               proc::CardGuard::None, {.kind = "sale", .lsh = lsh}))
+                d.later(s.sql, s.params);
             return QString();
         }))
         return {};
     if (const QString why = unAuditPointsRefusal(d, cardId, net); !why.isEmpty()) return why;
-    moveCardValues(d, cardId, cardM, fhjf, xfjf, 1);
+    moveCardValues(d, cardId, lsh, cardM, fhjf, xfjf, 1);
     return {};
 }
 

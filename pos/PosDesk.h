@@ -32,7 +32,7 @@ QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhj
 // Posts a bill to its card (stored value out, points earned and used) when the card is issued,
 // its balance and points cover the bill and its points stay at zero or above; else nothing
 // changes and the reason is returned.
-QString postToCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf);
+QString postToCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf);
 
 // Why an un-audit cannot take back the net points (earned − returned) the bill gave the card:
 // they have been spent since. Empty when it can (or the card no longer exists).
@@ -45,10 +45,11 @@ QString unAuditPointsRefusal(const std::optional<Card>& card, Fixed netPoints);
 // An un-audit's taking back of a bill from its card: refused (why) when the net points it gave
 // (xfjf − fhjf) have been spent since, else its stored value and points go back, with the
 // action's other writes where the desk holds them.
-QString takeBackFromCard(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf);
+QString takeBackFromCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf);
 
 // A bill's effect on its card: sign -1 posts it (stored value out, points earned and used),
 // 1 takes it back. No row changes for a card that no longer exists.
-void moveCardValues(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign);
+void moveCardValues(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf,
+                    int sign);
 
 }

@@ -315,14 +315,14 @@ const goodsdoc::Engine<Bill, Head>& retail()
         },
         .post = [](const Desk& d, const QString& lsh, const Head& h, const Auditor& a) -> QString {
             if (!h.cardId.isEmpty())
-                if (const QString why = postToCard(d, h.cardId, h.cardM, h.fhjf, h.xfjf); !why.isEmpty()) return why;
+                if (const QString why = postToCard(d, h.cardId, lsh, h.cardM, h.fhjf, h.xfjf); !why.isEmpty()) return why;
             writeLedgerSale(d, "cust_imoney", ledgerSale(lsh, h, false), a);
             if (!h.gzNo.isEmpty()) writeLedgerSale(d, "cust_imoney_Gz", ledgerSale(lsh, h, true), a);
             return {};
         },
         .unpost = [](const Desk& d, const QString& lsh, const Head& h) -> QString {
             if (!h.cardId.isEmpty())
-                if (const QString why = takeBackFromCard(d, h.cardId, h.cardM, h.fhjf, h.xfjf); !why.isEmpty())
+                if (const QString why = takeBackFromCard(d, h.cardId, lsh, h.cardM, h.fhjf, h.xfjf); !why.isEmpty())
                     return why;
             d.later("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
             d.later("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});

@@ -98,7 +98,7 @@ TfrmBaseCounter_JzDay::TfrmBaseCounter_JzDay(QWidget* parent) : TQueryForm(descr
     connect(print, &QToolButton::clicked, this, &TfrmBaseCounter_JzDay::ToolButton4Click);
     connect(grid(), &ResultGrid::doubleClicked, this,
             [this](const QModelIndex& i) { AdvstGrid1DblClickCell(grid()->sourceRow(i.row()), i.column()); });
-    addStatusBar(QStringLiteral("结余金额(到截止日期的金额)=期初+充值+现金-存款"));
+    addStatusBar(QStringLiteral("结余金额(到截止日期的金额)=期初+现金充值+现金-存款(现金充值：结算方式标为现金的充值)"));
 }
 
 Criteria TfrmBaseCounter_JzDay::criteria() const

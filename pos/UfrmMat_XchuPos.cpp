@@ -1,4 +1,5 @@
 #include "pos/UfrmMat_XchuPos.h"
+#include "platform/ui/EventOrder.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
@@ -140,8 +141,9 @@ void TfrmMat_XchuPos::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!EditMode.isEmpty()) return;   // shown once
-    qApp->installEventFilter(this);
+    ui::filterEvents(ui::EventPlace::Window, this);
     entryBoxesSayWhy();
+    editsMarkTheBill();
     windowLayout(0);
     GridColWidths(AdvstGrid1, 3, AdvstGrid1->widthKey());
     const core::Session& s = core::session();
@@ -158,7 +160,7 @@ void TfrmMat_XchuPos::showEvent(QShowEvent* e)
 void TfrmMat_XchuPos::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
-    qApp->removeEventFilter(this);
+    ui::stopFiltering(this);
 }
 
 void TfrmMat_XchuPos::closing()
@@ -166,7 +168,7 @@ void TfrmMat_XchuPos::closing()
     m_closing = true;
     windowLayout(1);
     GridColWidths(AdvstGrid1, 4, AdvstGrid1->widthKey());
-    qApp->removeEventFilter(this);
+    ui::stopFiltering(this);
 }
 
 void TfrmMat_XchuPos::closeEvent(QCloseEvent* e)

@@ -130,7 +130,11 @@ private:
     void bindKeys();
     bool handleKey(QKeyEvent* k);
     bool gridKey(QKeyEvent* k);
-    void gridEnter(int row, const QString& field, bool fromEditor);
+    // True when Enter did its work there (the cursor stays where it was led).
+    bool gridEnter(int row, const QString& field, bool fromEditor);
+    // After goods found by the code just typed the name, unit and price take no keys: Enter or
+    // Tab leads on to the count, where the count typed next lands (its first key opens it).
+    bool countAfterCode(int row);
     // The goods of the code on a line, looked up; false when the code was refused.
     bool lookUpGoods(int row);
     void linesChanged();
@@ -177,6 +181,7 @@ private:
     bool m_filling = false;
     bool m_closing = false;
     bool m_sitesEditable = false;
+    int m_codeFoundAt = -1;                 // the line whose code the last commit found goods for
     int m_printCount = 0;
     // How the doubted attempt was tried: a settlement (else a hold).
     bool m_doubtSettles = false;

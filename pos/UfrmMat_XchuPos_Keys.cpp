@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 namespace entry = pos::entry;
 
@@ -45,21 +46,38 @@ void TfrmMat_XchuPos::bindKeys()
     };
     // Enter in the grid, its editor open or not, comes here before the cursor moves on.
     AdvstGrid1->setEnterHandler([this](int row, const QString& f, bool fromEditor) {
-        pos::widgets::guarded([&] { gridEnter(row, f, fromEditor); });
-        return false;
+        bool done = false;
+        pos::widgets::guarded([&] { done = gridEnter(row, f, fromEditor); });
+        return done;
+    });
+    AdvstGrid1->setTabHandler([this](int row, const QString& f, bool fromEditor) {
+        return f == QLatin1String("matno") && fromEditor && countAfterCode(row);
     });
 }
 
-void TfrmMat_XchuPos::gridEnter(int row, const QString& f, bool fromEditor)
+bool TfrmMat_XchuPos::gridEnter(int row, const QString& f, bool fromEditor)
 {
-    if (!editable() || row < 0 || row >= m_bill.lines.size()) return;
+    if (!editable() || row < 0 || row >= m_bill.lines.size()) return false;
     // A code typed into the cell was looked up as it was taken; Enter on the cell offers the chooser.
-    if (f == QLatin1String("matno") && !fromEditor) AddGoodsLines();
+    if (f == QLatin1String("matno")) {
+        if (fromEditor) return countAfterCode(row);
+        AddGoodsLines();
+    }
     if (f == QLatin1String("remark") && !m_bill.lines[row].remark.isEmpty())
         if (const auto name = entry::remarkName(m_bill.lines[row].remark)) {
             m_bill.lines[row].remark = *name;
             linesChanged();
         }
+    return false;
+}
+
+bool TfrmMat_XchuPos::countAfterCode(int row)
+{
+    // A code refused or found on another line leaves the cursor as the refusal put it.
+    if (std::exchange(m_codeFoundAt, -1) != row || !editable() || row >= m_bill.lines.size() || !m_bill.lines[row].hasGoods())
+        return false;
+    // Its editor opens on the key typed next, as any cell's does.
+    return AdvstGrid1->leadTo(row, "num", false);
 }
 
 bool TfrmMat_XchuPos::handleKey(QKeyEvent* k)
@@ -74,6 +92,7 @@ bool TfrmMat_XchuPos::filterEvent(QObject* o, QEvent* e)
         if (const auto got = core::pick(core::CardPick{}, this)) {
             if (m_card.loaded()) unloadCard();
             Edt_Card_id->setText(got->code);
+            markChanged();
             CardEnter();
         }
         return true;

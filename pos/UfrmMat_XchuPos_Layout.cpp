@@ -192,7 +192,9 @@ QWidget* TfrmMat_XchuPos::buildHeader()
         if (!m_filling) m_bill.remarks = t.trimmed();
     });
     connect(DTPOrderDate, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (!m_filling) m_bill.orderdate = d == DTPOrderDate->minimumDate() ? QDate() : d;
+        if (m_filling) return;
+        m_bill.orderdate = d == DTPOrderDate->minimumDate() ? QDate() : d;
+        markChanged();
     });
     Edt_Custno->installEventFilter(this);
     return p;

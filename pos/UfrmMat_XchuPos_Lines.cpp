@@ -120,6 +120,7 @@ void TfrmMat_XchuPos::AdvstGrid1SetEditText(int row, const QString& f)
             return;
         }
         if (row == lastRow()) m_bill.lines << Line{};
+        m_codeFoundAt = row;
     }
     linesChanged();
 }

@@ -1,4 +1,5 @@
 #include "pos/UfrmVip_jzPos.h"
+#include "platform/ui/EventOrder.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "platform/db/Db.h"
@@ -78,8 +79,9 @@ TfrmVip_jzPos::TfrmVip_jzPos(QWidget* parent) : CashDesk(descriptor(), parent)
     buildUi();
     bindKeys();
     // The desk sees every key before the focused widget does.
-    qApp->installEventFilter(this);
+    ui::filterEvents(ui::EventPlace::Window, this);
     entryBoxesSayWhy();
+    editsMarkTheBill();
     EditMode = kBrowse;
 }
 

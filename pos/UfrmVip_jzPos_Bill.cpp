@@ -76,7 +76,12 @@ void TfrmVip_jzPos::NewBill()
     const core::Session& s = core::session();
     const QDate today = db::serverNow().date();
     const QStringList sites = operatorSites(s.CurrUser.Emp_Code);
-    const QString site = siteForNewBill(sites);
+    // The operator of every site has none of his own: the one he chose for the bills before stays
+    // while it is a site he may sell at.
+    const bool everySite = sites.isEmpty() && isAdmin();
+    const QString site = !everySite ? siteForNewBill(sites)
+                         : chosenSite().isEmpty() || siteName(chosenSite()).isEmpty() ? QString()
+                                                                                       : chosenSite();
     const QStringList held = heldBills(QString());
     leaveSavedBill();
     EditMode = kAdd;
@@ -211,7 +216,7 @@ void TfrmVip_jzPos::quantityChanged()
 
 void TfrmVip_jzPos::TileClick(const Tile& tile)
 {
-    if (refusedInDoubt() || locked() || tile.xmNo.isEmpty()) return;
+    if (refusedInDoubt() || tile.xmNo.isEmpty() || refusedLocked()) return;
     if (!linesMayChange()) return;
     const int found = findLine(m_bill.lines, tile.xmNo);
     if (found >= 0 && ui::message(QStringLiteral("改项目已经存在 是否确认要 增加！"), kBox, ui::Icon::Question,

@@ -38,6 +38,8 @@ bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
         CardChoose();
         return true;
     }
+    // A double-click deletes a line: at a bill that takes no change it says why instead.
+    if (e->type() == QEvent::MouseButtonDblClick && o == AdvstGrid1->viewport() && refusedLocked()) return true;
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || w->window() != this || !isVisible()) return QDialog::eventFilter(o, e);
@@ -47,7 +49,7 @@ bool TfrmVip_jzPos::filterEvent(QObject* o, QEvent* e)
     if (pressKey(key, k->modifiers())) return true;
     // The grid's own Insert and Delete: nothing in the browse state or on an audited bill.
     if (o == AdvstGrid1 && (key == Qt::Key_Insert || key == Qt::Key_Delete)) {
-        if (locked()) return true;
+        if (refusedLocked()) return true;
         m_dirty = true;
         ui::later(this, [this] { showTotals(); });
         return false;

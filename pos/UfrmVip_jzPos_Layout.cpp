@@ -187,6 +187,12 @@ void TfrmVip_jzPos::buildUi()
     connect(Edt_shopid, &QLineEdit::textChanged, this, guardedSlot([this] { siteChanged(); }));
     connect(Edt_shopid, &QLineEdit::textEdited, this, [this](const QString& code) { siteChosen(code); });
     connect(ckb_zk, &QCheckBox::clicked, this, guardedSlot([this] {
+        if (locked()) {
+            // The box shows again how the lines are priced.
+            ckb_zk->setChecked(!ckb_zk->isChecked());
+            refusedLocked();
+            return;
+        }
         if (ckb_zk->isChecked() && Edt_zdiscount->text().trimmed().isEmpty()) Edt_zdiscount->setText("70");
         takePercent();
         // Refused, the box shows again how the lines are priced.
@@ -211,7 +217,7 @@ void TfrmVip_jzPos::buildUi()
         else if (f.compare("Remark", Qt::CaseInsensitive) == 0) m_dirty = true;
     }));
     connect(AdvstGrid1, &QAbstractItemView::doubleClicked, this, guardedSlot([this](const QModelIndex&) {
-        if (locked()) return;
+        if (refusedLocked()) return;
         AdvstGrid1->deleteKey();
         m_dirty = true;
         showTotals();

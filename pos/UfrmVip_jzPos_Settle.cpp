@@ -66,6 +66,7 @@ void TfrmVip_jzPos::CardChoose()
         card.tel = issued->tel;
     }
     showCard(card);
+    markChanged();
 }
 
 void TfrmVip_jzPos::showCard(const pos::settle::Card& card)

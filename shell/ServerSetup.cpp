@@ -3,8 +3,11 @@
 #include "db/schema/DeskAccess.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/DataDat.h"
+#include "platform/db/Paths.h"
+#include "platform/db/Scram.h"
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -53,6 +56,14 @@ QString plainLinkRefused(const db::ConnSettings& s)
         .arg(address(s));
 }
 
+QString unboundLogin(const db::ConnSettings& s)
+{
+    return QStringLiteral("服务器 %1 要的登录方式不与这次的加密连接绑定(明文密码、MD5 或不查密码): 可能有别的机器冒充服务器。"
+                          "本机没有发送密码。请让管理员在服务器的 pg_hba.conf 中把本机的 hostssl 行设为 scram-sha-256,"
+                          "并让数据库用户的密码以 SCRAM-SHA-256 保存(password_encryption = scram-sha-256 后重设密码)！")
+        .arg(address(s));
+}
+
 QString nameMismatch(const db::ConnSettings& s)
 {
     return QStringLiteral("服务器 %1 出示的证书上没有本机连接用的名称 %2: 可能有别的机器冒充服务器,"
@@ -72,6 +83,11 @@ bool reachable(const db::ConnSettings& s)
     return socket.waitForConnected(5000);
 }
 
+bool tlsRequired(const db::ConnSettings& s)
+{
+    return s.sslMode == QLatin1String("require") || s.sslMode.startsWith(QLatin1String("verify-"));
+}
+
 // A login as the driver tries it, on a connection of its own that is closed again: whether it
 // worked, the SQLSTATE of the server's refusal (empty when the refusal came from the client side:
 // nobody answered, or what answered was no PostgreSQL server) and the driver's own text.
@@ -87,10 +103,13 @@ Login tryLogin(const db::ConnSettings& s, int timeoutMs = 5000)
                      name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8();
     const QByteArray sslMode = s.sslMode.toUtf8(), rootCert = QFile::encodeName(datadat::certificateFor(s));
     // An empty value is libpq's default.
-    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "sslmode", "sslrootcert",
-                                nullptr};
+    // A login on an encrypted link is bound to it (SCRAM with channel binding): a machine that
+    // shows a certificate of its own and asks for the password in clear, or as MD5, gets nothing.
+    const char* const binding = tlsRequired(s) && !s.host.startsWith('/') ? "require" : nullptr;
+    const char* const keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "sslmode",
+                                "channel_binding", "sslrootcert", nullptr};
     const char* const values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
-                                  password.constData(), "UTF8", sslMode.constData(),
+                                  password.constData(), "UTF8", sslMode.constData(), binding,
                                   rootCert.isEmpty() ? nullptr : rootCert.constData(), nullptr};
     PGconn* c = PQconnectStartParams(keys, values, 0);
     if (!c) return {.text = QStringLiteral("out of memory")};
@@ -177,11 +196,6 @@ Tls tlsOffer(const db::ConnSettings& s)
     return answer == 'S' ? Tls::Offered : answer == 'N' ? Tls::Refused : Tls::Unknown;
 }
 
-bool tlsRequired(const db::ConnSettings& s)
-{
-    return s.sslMode == QLatin1String("require") || s.sslMode.startsWith(QLatin1String("verify-"));
-}
-
 // The failed login's refusal by the link itself (a link that must be encrypted met a plain one,
 // a certificate not the one noted, a name the certificate does not carry); empty otherwise.
 // libpq gives no code for these: its text, or the server asked again, tells them apart.
@@ -192,6 +206,7 @@ QString linkRefusal(const db::ConnSettings& s, const Login& l)
         return certificateChanged(s);
     if (s.sslMode == QLatin1String("verify-full") && l.text.contains(QLatin1String("does not match host name")))
         return nameMismatch(s);
+    if (l.text.contains(QLatin1String("channel binding"))) return unboundLogin(s);
     if (tlsOffer(s) == Tls::Refused) return plainLinkRefused(s);
     return {};
 }
@@ -283,12 +298,13 @@ QString createDatabase(const db::ConnSettings& s)
 }
 
 // The tables of a class of the allow-list, as an array; columnwise: only those with hidden
-// columns, whose rights a desk holds column by column.
+// (or unread or unwritten) columns, whose rights a desk holds column by column.
 QString tablesOf(schema::Desk kind, bool columnwise = false)
 {
     QStringList out;
     for (const schema::DeskAccess& a : schema::deskAccess())
-        if (a.access == kind && (!columnwise || !a.hidden.isEmpty() || !a.unread.isEmpty())) out << a.name;
+        if (a.access == kind && (!columnwise || !a.hidden.isEmpty() || !a.unread.isEmpty() || !a.unwritten.isEmpty()))
+            out << a.name;
     return "{" + out.join(',') + "}";
 }
 
@@ -398,12 +414,24 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
             if (!db::scalar("select rolcreaterole or rolsuper from pg_roles where rolname = current_user").toBool())
                 return QStringLiteral("用户 %1 没有建立数据库用户的权限: ").arg(s.user) + howTo;
             if (desk.password.isEmpty()) return QStringLiteral("没有给出收银台用户 %1 的密码！").arg(desk.user);
-            // A role's password is no bound value: the server quotes it as a literal.
+            // The server gets what checks the password, made here: a statement the server logs
+            // carries no password. (A role's password is no bound value: quoted as a literal.)
+            const QString verifier = db::scramVerifier(desk.password);
+            if (verifier.isEmpty()) return QStringLiteral("无法为收银台用户 %1 生成密码校验值！").arg(desk.user);
             db::execute(db::text(db::scalar("select format('CREATE ROLE %I LOGIN PASSWORD %L', cast(:r as text), cast(:p as text))",
-                                            {{"r", desk.user}, {"p", desk.password}})));
+                                            {{"r", desk.user}, {"p", verifier}})));
+        }
+        // A desk's role opens a few connections at most: one flooding the server leaves room for
+        // the others and the owner. The owner is made a member, so that he may end a session of
+        // the desk's (pg_terminate_backend) that holds what the others need.
+        if (db::scalar("select rolcreaterole or rolsuper from pg_roles where rolname = current_user").toBool()) {
+            db::execute("ALTER ROLE " + r + " CONNECTION LIMIT " + QString::number(schema::kDeskConnections));
+            if (!db::scalar("select pg_has_role(current_user, cast(:r as text), 'USAGE')", {{"r", desk.user}}).toBool())
+                db::execute("GRANT " + r + " TO " + quoteIdentifier(s.user));
         }
         // An older server lacks the password functions the narrowed role needs.
         schema::createFunctions();
+        db::execute(schema::withholdCatalog());
         for (const QString& grant : schema::deskGrants(desk.user)) db::execute(grant);
         // Only the shop's roles reach the database: the owner has it by owning it, each desk
         // by its grant. A database the owner does not own keeps its administrator's rule.
@@ -419,58 +447,102 @@ QString makeDeskRole(const db::ConnSettings& s, const DeskRole& desk)
     return {};
 }
 
-// The certificate at the top of the chain the server shows on a TLS link (its own when it made
-// it itself, else its authority's), when that one is self-signed: what the desks check the
-// server against. Null when the server shows none or no such chain.
-QSslCertificate serverAnchor(const db::ConnSettings& s)
+// The chain of certificates the server shows on a TLS link, as shown (judged by the caller):
+// empty when it shows none.
+QList<QSslCertificate> serverChain(const db::ConnSettings& s)
 {
-    if (s.host.startsWith('/')) return QSslCertificate();
+    if (s.host.startsWith('/')) return {};
     QSslSocket socket;
-    if (tlsAnswer(socket, s) != 'S') return QSslCertificate();
-    // Taken as shown, judged below: a login through it proves the server holds its key.
+    if (tlsAnswer(socket, s) != 'S') return {};
     socket.setPeerVerifyMode(QSslSocket::QueryPeer);
     socket.startClientEncryption();
-    if (!socket.waitForEncrypted(5000)) return QSslCertificate();
+    if (!socket.waitForEncrypted(5000)) return {};
     const QList<QSslCertificate> chain = socket.peerCertificateChain();
     socket.abort();
-    if (chain.isEmpty() || !chain.last().isSelfSigned()) return QSslCertificate();
+    return chain;
+}
+
+QString fingerprintOf(const QSslCertificate& c)
+{
+    return QString::fromLatin1(c.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+// The certificate the logins check the server against: the top of the chain it shows when that
+// one is self-signed (its own when it made it itself, else its authority's), or the file the
+// owner names. Null with the reason when there is none to take.
+QSslCertificate anchorFor(const db::ConnSettings& s, const QString& named, QString* why)
+{
+    if (!named.isEmpty()) {
+        QFile f(named);
+        const QList<QSslCertificate> read = f.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(f.readAll()) : QList<QSslCertificate>{};
+        if (read.isEmpty()) *why = QStringLiteral("文件 %1 中没有证书(PEM 格式),没有做任何修改,也没有发送密码！").arg(named);
+        return read.value(0);
+    }
+    const QList<QSslCertificate> chain = serverChain(s);
+    if (chain.isEmpty()) {
+        *why = QStringLiteral("服务器 %1 答应了加密连接,却没有出示证书,没有做任何修改,也没有发送密码！").arg(address(s));
+        return {};
+    }
+    if (!chain.last().isSelfSigned()) {
+        *why = QStringLiteral("服务器 %1 出示的证书链顶端不是自签名的证书(SHA-256 指纹 %2),本机无从核对它,没有做任何修改,也没有发送密码。"
+                              "请把签发服务器证书的证书(PEM 文件)交给本机,加上选项 --server-cert 文件 再运行本命令！")
+                   .arg(address(s), fingerprintOf(chain.first()));
+        return {};
+    }
     return chain.last();
 }
 
-// The link the desks use: an encrypted one is also checked against the certificate the server
-// showed now, written beside data.dat, when a login checked so succeeds.
-db::ConnSettings deskLink(db::ConnSettings s, QString* why, QString* fingerprint)
-{
-    if (s.sslMode != QLatin1String("require")) return s;
-    const QSslCertificate anchor = serverAnchor(s);
-    if (anchor.isNull()) return s;
-    db::ConnSettings checked = s;
-    checked.sslMode = QStringLiteral("verify-ca");
-    const QString file = datadat::certificateFor(checked);
-    if (!nolink::replace(file, anchor.toPem(), why, true, 0644)) return s;
-    if (tryLogin(checked).ok) {
-        *fingerprint = QString::fromLatin1(anchor.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
-        return checked;
+// server.pem beside data.dat, written before the first login so that every login of the set-up
+// checks the server against it; as it was before unless the set-up succeeds.
+class Pinned {
+public:
+    Pinned() : m_file(paths::inProgram(QStringLiteral("server.pem")))
+    {
+        QFile f(m_file);
+        m_existed = f.open(QIODevice::ReadOnly);
+        if (m_existed) m_old = f.readAll();
     }
-    QFile::remove(file);
-    return s;
-}
+    ~Pinned()
+    {
+        if (m_kept || !m_written) return;
+        if (m_existed) nolink::replace(m_file, m_old, nullptr, true, 0644);
+        else QFile::remove(m_file);
+    }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+    bool pin(const QSslCertificate& c, QString* why)
+    {
+        m_written = true;
+        return nolink::replace(m_file, c.toPem(), why, true, 0644);
+    }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_file;
+    QByteArray m_old;
+    bool m_existed = false, m_written = false, m_kept = false;
+};
+
+// What the link was checked against, said at the end.
+struct Checked {
+    QString fingerprint;
+    QString named;   // the owner's certificate file, when he named one
+};
+Checked g_checked;
 
 // What the link written was checked for, for the owner to read before trusting it.
-QString linkChecked(const db::ConnSettings& s, const QString& fingerprint)
+QString linkChecked(const db::ConnSettings& s)
 {
     if (s.host.startsWith('/'))
         return QStringLiteral("已检查连接: 经本机的套接字 %1 连接服务器,不经过网络。").arg(s.host);
     if (s.sslMode == QLatin1String("verify-ca"))
-        return QStringLiteral("已检查连接: 服务器 %1 提供加密连接(TLS),本次设置的每个连接都已加密;"
-                              "证书链顶端是自签名的证书,用它核对的登录成功。\n"
-                              "服务器的证书已写入 %2(SHA-256 指纹 %3),本机每次连接都以它核对服务器。"
-                              "请在服务器上用 openssl x509 -noout -fingerprint -sha256 -in 服务器的证书 核对这个指纹。")
-            .arg(address(s), datadat::certificateFor(s), fingerprint);
-    if (s.sslMode == QLatin1String("require"))
-        return QStringLiteral("已检查连接: 服务器 %1 提供加密连接(TLS),本次设置的每个连接都已加密;"
-                              "但服务器的证书链顶端不是自签名的证书(或用它核对的登录没有成功),没有记下证书: "
-                              "本机只要求加密(SslMode=require),不核对服务器的证书,冒充服务器的机器本机看不出来。").arg(address(s));
+        return QStringLiteral("已检查连接: 服务器 %1 提供加密连接(TLS),本次设置的每个连接都已加密;")
+                   .arg(address(s))
+               + (g_checked.named.isEmpty() ? QStringLiteral("证书链顶端是自签名的证书,用它核对的登录成功。\n")
+                                            : QStringLiteral("用文件 %1 中的证书核对的登录成功。\n").arg(g_checked.named))
+               + QStringLiteral("服务器的证书已写入 %1(SHA-256 指纹 %2),本机每次连接都以它核对服务器,登录与这个加密连接绑定。"
+                                "请在服务器上用 openssl x509 -noout -fingerprint -sha256 -in 服务器的证书 核对这个指纹。")
+                     .arg(datadat::certificateFor(s), g_checked.fingerprint);
     return QStringLiteral("警告: 服务器 %1 不提供加密连接(TLS)。按选项 --allow-plain-link,本次设置和本机以后的连接都不加密"
                           "(SslMode=disable): 网络上的机器能看到并改动本机和服务器之间传送的一切,包括数据库用户和操作员的登录,"
                           "也能冒充服务器。请尽快在服务器上启用 TLS,然后在本机不加这个选项再运行一次 --join-server。").arg(address(s));
@@ -479,15 +551,13 @@ QString linkChecked(const db::ConnSettings& s, const QString& fingerprint)
 void say(FILE* to, const QString& text);
 
 // The last step of both commands; a file it could not finish is not left behind.
-QString writeDataDat(db::ConnSettings s)
+QString writeDataDat(const db::ConnSettings& s)
 {
-    QString why, fingerprint;
-    s = deskLink(s, &why, &fingerprint);
-    if (!why.isEmpty()) return why;
+    QString why;
     const QString path = datadat::filePath();
     const bool existed = QFileInfo::exists(path);
     if (datadat::write(path, s, &why)) {
-        say(stdout, linkChecked(s, fingerprint));
+        say(stdout, linkChecked(s));
         return {};
     }
     // A link planted at the name is said as such (and left where it is).
@@ -637,8 +707,8 @@ QString tellConnectionFailure()
 bool parseServerArgs(const QStringList& args, db::ConnSettings* out, QString* error)
 {
     if (args.size() != 3) {
-        *error = QStringLiteral("用法: qirui --init-server [--allow-plain-link] 主机[:端口] 数据库 用户 [收银台用户]\n"
-                                "      qirui --join-server [--allow-plain-link] 主机[:端口] 数据库 用户 [本收银台的用户]\n"
+        *error = QStringLiteral("用法: qirui --init-server [--allow-plain-link] [--server-cert 证书文件] 主机[:端口] 数据库 用户 [收银台用户]\n"
+                                "      qirui --join-server [--allow-plain-link] [--server-cert 证书文件] 主机[:端口] 数据库 用户 [本收银台的用户]\n"
                                 "密码取自环境变量 QR_DB_PASSWORD,没有时在终端输入。服务器不提供加密连接(TLS)时,"
                                 "只有加上 --allow-plain-link 才用不加密的连接。");
         return false;
@@ -682,12 +752,26 @@ QString deskRoleRefused(const QString& name)
     return QStringLiteral("收银台用户名 %1 不可用: 只能由字母、数字和下划线组成,以字母或下划线开头,最多63个字符！").arg(name);
 }
 
-QString setUpServer(ServerCommand command, const db::ConnSettings& settings, const DeskRole& desk, PlainLink plain)
+namespace {
+// A server reached without crossing a network: a socket, or a loopback address.
+bool onThisComputer(const QString& host)
+{
+    if (host.startsWith('/') || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress a(host);
+    return !a.isNull() && a.isLoopback();
+}
+}
+
+QString setUpServer(ServerCommand command, const db::ConnSettings& settings, const DeskRole& desk, PlainLink plain,
+                    const QString& certificateFile)
 {
     // The link is judged before any login: nothing is sent on one that is not what it must be,
     // and every connection of the set-up holds to what was found (a relay that refuses TLS later
-    // is refused, not taken).
+    // is refused, not taken). An encrypted link is checked against a certificate taken before
+    // the first password goes, and every login on it is bound to it.
     db::ConnSettings s = settings;
+    g_checked = {};
+    Pinned pinned;
     if (s.host.startsWith('/')) {
         s.sslMode = QStringLiteral("disable");   // a socket of this computer: no network to cross
     } else {
@@ -699,15 +783,69 @@ QString setUpServer(ServerCommand command, const db::ConnSettings& settings, con
                                       "并改动传送的一切,包括数据库用户和操作员的登录,也能冒充服务器。请在服务器上启用 TLS"
                                       "(postgresql.conf 中 ssl = on,并设 ssl_cert_file 和 ssl_key_file),再运行本命令;"
                                       "确实要用不加密的连接时,请加上选项 --allow-plain-link 再运行。").arg(address(s));
+            // A login on a plain link cannot be bound to it: whoever answers in the server's place
+            // may ask for the password in clear. Only where no network lies in between.
+            if (!onThisComputer(s.host))
+                return QStringLiteral("服务器 %1 不提供加密连接(TLS),没有做任何修改,也没有发送密码: 选项 --allow-plain-link 只用于"
+                                      "本机上的服务器(127.0.0.1、localhost 或套接字)。经过网络的连接上,冒充服务器的机器可以要求明文密码"
+                                      "并拿到它。请在服务器上启用 TLS 后再运行本命令。").arg(address(s));
             s.sslMode = QStringLiteral("disable");
             break;
-        case Tls::Offered:
+        case Tls::Offered: {
+            QString why;
+            const QSslCertificate anchor = anchorFor(s, certificateFile, &why);
+            if (anchor.isNull()) return why;
+            g_checked = {.fingerprint = fingerprintOf(anchor), .named = certificateFile};
+            // Said before any password goes, for the owner to compare with the server's own.
+            say(stdout, QStringLiteral("服务器 %1 的证书(SHA-256 指纹 %2): 本次设置只在服务器持有它的密钥时登录。"
+                                       "请在服务器上用 openssl x509 -noout -fingerprint -sha256 -in 服务器的证书 核对这个指纹。")
+                            .arg(address(s), g_checked.fingerprint));
+            if (!pinned.pin(anchor, &why))
+                return why.isEmpty() ? QStringLiteral("无法写入证书文件 %1！").arg(paths::inProgram(QStringLiteral("server.pem"))) : why;
+            s.sslMode = QStringLiteral("verify-ca");
+            break;
+        }
         case Tls::Unknown:   // no PostgreSQL there, or no answer: the login's failure names it
             s.sslMode = QStringLiteral("require");
             break;
         }
     }
-    return command == ServerCommand::Init ? initServer(s, desk) : joinServer(s, desk);
+    const QString error = command == ServerCommand::Init ? initServer(s, desk) : joinServer(s, desk);
+    if (error.isEmpty()) pinned.keep();
+    return error;
+}
+
+QString bringLinkUp()
+{
+    db::ConnSettings s;
+    const QString path = datadat::filePath();
+    if (datadat::read(path, "Data", &s) != datadat::Status::Ok || s.driver != QLatin1String("QPSQL")) return {};
+    if (s.host.startsWith('/') || s.sslMode.startsWith(QLatin1String("verify-"))) return {};
+    const bool here = onThisComputer(s.host);
+    if (s.sslMode == QLatin1String("disable") && here) return {};
+    // Not there, or no PostgreSQL: the connection's own failure says it.
+    if (!reachable(s)) return {};
+    const Tls offer = tlsOffer(s);
+    if (offer == Tls::Unknown) return {};
+    if (offer == Tls::Refused) {
+        if (here) return {};
+        return QStringLiteral("服务器 %1 不提供加密连接(TLS),本机没有登录,也没有发送密码: 连接文件 %2 允许不核对服务器的连接"
+                              "(SslMode=%3),经过网络时冒充服务器的机器能拿到密码。请在服务器上启用 TLS,"
+                              "然后在本机再运行一次 --join-server！")
+            .arg(address(s), path, s.sslMode);
+    }
+    QString why;
+    const QSslCertificate anchor = anchorFor(s, {}, &why);
+    if (anchor.isNull())
+        return QStringLiteral("连接文件 %1 不核对服务器的证书(SslMode=%2),本机没有登录: ").arg(path, s.sslMode) + why;
+    Pinned pinned;
+    if (!pinned.pin(anchor, &why) || !datadat::setSslMode(path, QStringLiteral("verify-ca"), &why))
+        return why.isEmpty() ? QStringLiteral("无法写入连接文件 %1！").arg(path) : why;
+    pinned.keep();
+    say(stderr, QStringLiteral("连接文件 %1 原来不核对服务器的证书(SslMode=%2): 已记下服务器 %3 现在出示的证书(SHA-256 指纹 %4)到 %5,"
+                               "以后每次连接都以它核对服务器。请在服务器上核对这个指纹。")
+                    .arg(path, s.sslMode, address(s), fingerprintOf(anchor), paths::inProgram(QStringLiteral("server.pem"))));
+    return {};
 }
 
 namespace {
@@ -735,6 +873,15 @@ int runServerCommand(ServerCommand command, const QStringList& args)
     QStringList rest = args;
     DeskRole desk;
     const PlainLink plain = rest.removeAll(QStringLiteral("--allow-plain-link")) > 0 ? PlainLink::Allowed : PlainLink::Refused;
+    QString certificateFile;
+    if (const qsizetype at = rest.indexOf(QStringLiteral("--server-cert")); at >= 0) {
+        if (at + 1 >= rest.size()) {
+            say(stderr, QStringLiteral("选项 --server-cert 后面要给出证书文件！"));
+            return 2;
+        }
+        certificateFile = QFileInfo(rest.takeAt(at + 1)).absoluteFilePath();
+        rest.removeAt(at);
+    }
     const bool deskNamed = rest.size() == 4;
     if (deskNamed) desk.user = rest.takeLast().trimmed();
     if (!parseServerArgs(rest, &s, &error)) {
@@ -764,7 +911,7 @@ int runServerCommand(ServerCommand command, const QStringList& args)
         if (!deskPassword) return missing(desk.user, {"QR_DESK_PASSWORD"});
         desk.password = *deskPassword;
     }
-    error = setUpServer(command, s, desk, plain);
+    error = setUpServer(command, s, desk, plain, certificateFile);
     if (!error.isEmpty()) {
         say(stderr, error);
         return 1;

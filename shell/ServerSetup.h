@@ -42,9 +42,19 @@ QString deskRoleRefused(const QString& name);
 // requires it and data.dat requires it too (checked against the server's certificate when it
 // can be); a server that does not is refused unless the plain link is allowed, when data.dat
 // says so (SslMode=disable). Never the opportunistic "prefer", which a relay downgrades unseen.
+// The certificate is the top of the chain the server shows (self-signed), or the file the owner
+// names (--server-cert), written beside data.dat and its fingerprint said before any login; every
+// login of an encrypted link is bound to it (channel binding), so no password goes in clear.
+// A plain link is taken only when allowed and for a server on this computer.
 enum class PlainLink { Refused, Allowed };
 QString setUpServer(ServerCommand command, const db::ConnSettings& s, const DeskRole& desk = {},
-                    PlainLink plain = PlainLink::Refused);
+                    PlainLink plain = PlainLink::Refused, const QString& certificateFile = {});
+
+// A data.dat that takes a link weaker than the checked one (require, prefer, none, or a plain
+// link to another computer) brought up to it before the desk connects: the certificate the
+// server shows now is noted and data.dat says verify-ca. Empty when the desk may connect, else
+// the words why it may not (nothing was sent).
+QString bringLinkUp();
 
 // Why the desk could not connect with its data.dat, for the terminal: the cause as the set-up
 // commands name it, and the driver's own text. Empty when data.dat is missing or damaged (the

@@ -1,4 +1,5 @@
 #include "shell/UFrmMain.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/Later.h"
 #include "admin/Backup.h"
 #include "shell/MainHotKey.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Paths.h"
 #include "shell/FrmMainLogic.h"
 #include "shell/ServerSetup.h"
+#include <cstdio>
 #include "db/schema/MenuTable.h"
 #include "admin/UFrmSys_gxPwd.h"
 #include "shell/UfrmLock.h"
@@ -36,7 +38,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("启睿超市收银系统"));
     buildUi();
     // Key preview: the maintenance keys work whichever child has the focus.
-    qApp->installEventFilter(this);
+    ui::filterEvents(ui::EventPlace::Window, this);
     m_sysTimer.setInterval(1000);
     connect(&m_sysTimer, &QTimer::timeout, this, &TFrmMain::SysTimerTimer);
 }
@@ -61,6 +63,13 @@ bool TFrmMain::FormCreate()
     QString why;
     if (!db::claimProgramFolder(paths::programDir(), &why)) {
         ui::message(why, QStringLiteral("错误"), ui::Icon::Error);
+        return false;
+    }
+    // A data.dat that takes the server unchecked is brought up to the checked link, or refused,
+    // before any password goes.
+    if (const QString weak = shell::bringLinkUp(); !weak.isEmpty()) {
+        fprintf(stderr, "%s\n", weak.toUtf8().constData());
+        ui::message(weak, QStringLiteral("提示"), ui::Icon::Error);
         return false;
     }
     bool connected = false;

@@ -119,21 +119,21 @@ std::optional<Refusal> save(const Form& f, const QString& caption)
                  {"zj", f.zjhao.trimmed()}, {"tel2", f.tel2.trimmed()}, {"addr", f.address.trimmed()},
                  {"post", f.postcode.trimmed()}, {"kind", f.kind}, {"lb", f.lb.trimmed()}, {"zk", zk.toVariant()},
                  {"flag", f.withPassword ? "1" : "0"}, {"ord", f.ord}};
-    // A stored password is a hash: it is replaced only by a newly typed one.
-    QString setPwd;
-    if (!pwd.isEmpty()) {
-        setPwd = QStringLiteral(", Card_pwd = :pwd");
-        p.insert("pwd", core::cardpwd::store(pwd));
-    }
+    // A stored password is a hash: it is replaced only by a newly typed one, masked before the
+    // save's transaction (the server's key for it is asked in a statement of its own).
+    const QString stored = pwd.isEmpty() ? QString() : core::cardpwd::store(pwd);
     try {
+        db::Transaction t;
         db::runInTransaction(
             {db::affectingRow({.sql = "update Vip_Cardinfo set cd_name = :name, tel = :tel, sex = :sex, "
                                       "birthday = :birthday, qq = :qq, email = :email, ZJhao = :zj, tel2 = :tel2, "
                                       "Address = :addr, postcode = :post, stype = :kind, Lb = :lb, Discount = :zk, "
-                                      "Pwdflag = :flag"
-                                      + setPwd + " where ord = :ord and static in ('2','3','4')",
+                                      "Pwdflag = :flag where ord = :ord and static in ('2','3','4')",
                                .params = p}),
              operlog::record(QStringLiteral("修改"), caption, f.cardId.trimmed())});
+        if (!stored.isEmpty() && !proc::setCardPassword(db::On(), f.cardId, stored))
+            throw db::DbError(db::DbError::RowGone, QString());
+        t.commit();
     } catch (const db::DbError& e) {
         if (e.kind() != db::DbError::RowGone) throw;
         return Refusal{.message = QStringLiteral("该卡状态已被改变，未做任何操作！"), .field = FCard};

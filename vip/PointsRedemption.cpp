@@ -124,7 +124,7 @@ QString post(const Desk& d, const QString& lsh, const Redemption& h, const Audit
     // point twice.
     if (!proc::moveCardMoney(d.on(), h.cardId,
                              proc::CardMoney{.points = -points, .returned = points, .spent = points},
-                             proc::CardGuard::IssuedMember))
+                             proc::CardGuard::IssuedMember, {.kind = "redeem", .lsh = lsh}))
         return QStringLiteral("已超出可换积分不能审核!");
     return giftStock(d, lsh, h, -1);
 }
@@ -139,7 +139,8 @@ QString unpost(const Desk& d, const QString& lsh, const Redemption& h)
     const Fixed returned = found ? Fixed::fromVariant(q.value(0)) : Fixed();
     q.finish();
     if (!found || returned < points) return QStringLiteral("该卡积分已改变,不能反审核！");
-    proc::moveCardMoney(d.on(), h.cardId, proc::CardMoney{.points = points, .returned = -points}, proc::CardGuard::None);
+    proc::moveCardMoney(d.on(), h.cardId, proc::CardMoney{.points = points, .returned = -points}, proc::CardGuard::None,
+                        {.kind = "redeem", .lsh = lsh});
     return giftStock(d, lsh, h, 1);
 }
 

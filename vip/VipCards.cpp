@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/powerCK.h"
+#include "db/procedures/Numbering.h"
 #include <QRegularExpression>
 #include <limits>
 #include <tuple>
@@ -434,7 +435,7 @@ ActionResult act(proc::CardAction a, const QString& cardId, const QString& cdNo,
     case proc::CardChange::Done:
         return {.done = true, .message = proc::cardActionRule(a).name + QStringLiteral(" 成功！")};
     case proc::CardChange::NumberTaken:
-        return {.message = QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"), .caption = QStringLiteral("提示")};
+        return {.message = proc::numberHeld(), .caption = QStringLiteral("提示")};
     case proc::CardChange::CardChanged: break;
     }
     return {.message = QStringLiteral("该卡状态已被改变，未做任何操作，请重新读卡！")};

@@ -47,7 +47,8 @@ Saved apply(const Runner& run, const Recharge& r, const QString& lsh, const QStr
     // A negative amount may lower the balance, never below zero.
     bool moved = false;
     try {
-        moved = proc::moveCardMoney(run, id, proc::CardMoney{.value = add}, proc::CardGuard::IssuedMember);
+        moved = proc::moveCardMoney(run, id, proc::CardMoney{.value = add}, proc::CardGuard::IssuedMember,
+                                    {.kind = "recharge", .lsh = lsh});
     } catch (const db::DbError& e) {
         // The balance would pass what its column holds: said with the figure typed, not the column.
         if (e.kind() != db::DbError::Figure) throw;
@@ -159,7 +160,7 @@ Saved save(const Recharge& r, db::Attempt& attempt)
                 s = {.outcome = Outcome::DayClosed};
                 return;
             }
-            s = apply(db::On(), r, proc::Get_Code(kNumberKey).trimmed(), attempt.key());
+            s = apply(db::On(), r, proc::Get_Code(kNumberKey, QStringLiteral("Vip_Cz")).trimmed(), attempt.key());
             if (s.outcome == Outcome::Done) t.commit();
         },
         [&] { return db::exists("select 1 from Vip_Cz where AttemptKey = :k", {{"k", attempt.key()}}); });
@@ -182,7 +183,7 @@ Saved save(QSqlDatabase c, const Recharge& r)
 {
     const Runner run(c);
     if (dayClosedOn(run, r.site, r.operTime)) return {.outcome = Outcome::DayClosed};
-    const QString lsh = proc::Get_Code(c, kNumberKey).trimmed();
+    const QString lsh = proc::Get_Code(c, kNumberKey, QStringLiteral("Vip_Cz")).trimmed();
     if (!c.transaction()) throw db::DbError(db::DbError::Other, c.lastError().text(), c.lastError().nativeErrorCode());
     try {
         const Saved s = apply(run, r, lsh);
@@ -205,8 +206,10 @@ bool anyDayClosed(const QString& day)
 
 std::optional<PayMethod> batchPayMethod()
 {
-    QList<QSqlRecord> r = db::records("select CodeNo, CodeName from baseJies where CodeName = :n order by CodeNo",
-                                      {{"n", core::cashMethodName()}});
+    QList<QSqlRecord> r = db::records("select CodeNo, CodeName from baseJies where IsCash = '1' order by CodeNo limit 1");
+    if (r.isEmpty())
+        r = db::records("select CodeNo, CodeName from baseJies where CodeName = :n order by CodeNo",
+                        {{"n", core::cashMethodName()}});
     if (r.isEmpty()) r = db::records("select CodeNo, CodeName from baseJies order by CodeNo limit 1");
     if (r.isEmpty()) return std::nullopt;
     return PayMethod{.code = db::text(r[0].value(0)), .name = db::text(r[0].value(1))};
@@ -223,7 +226,7 @@ BatchSaved saveBatch(const QList<Recharge>& all)
         // A number another desk recorded meanwhile is passed over, a few times at most.
         Saved s;
         for (int tries = 0; tries < 5; ++tries) {
-            s = apply(db::On(), r, proc::Get_Code(kNumberKey).trimmed());
+            s = apply(db::On(), r, proc::Get_Code(kNumberKey, QStringLiteral("Vip_Cz")).trimmed());
             if (s.outcome != Outcome::NumberTaken) break;
         }
         if (s.outcome != Outcome::Done) return {.outcome = s.outcome, .failed = i};
@@ -239,7 +242,7 @@ core::Refusal refusal(Outcome o)
     switch (o) {
     case Outcome::DayClosed: return {.message = QStringLiteral("该柜台-日期 已经日结转,不能再 充值")};
     case Outcome::NumberTaken:
-        return {.message = QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！"), .caption = QStringLiteral("提示")};
+        return {.message = proc::numberHeld(), .caption = QStringLiteral("提示")};
     case Outcome::BelowZero: return {.message = QStringLiteral("充值后卡余额不能小于0，未做任何操作！")};
     case Outcome::CardChanged:
     case Outcome::Done: break;

@@ -80,7 +80,8 @@ core::Refusal refusal(Outcome o);
 // ---- many cards at once -----------------------------------------------------------------------
 // True when any site's day of that business day is carried over.
 bool anyDayClosed(const QString& day);
-// The pay method of a batch: the one named "现金", else the one with the lowest code.
+// The pay method of a batch: the first marked as cash, else the one named "现金", else the one
+// with the lowest code.
 std::optional<PayMethod> batchPayMethod();
 // Every recharge in one transaction on the shared connection, each numbered and recorded as a
 // single recharge is, on the server's day of the save (operTime is ignored). When one of them

@@ -456,6 +456,22 @@ StockAction reverseCarryOver(const QString& store, const Period& period)
         const db::Params p{{"b", period.from}, {"e", period.to}};
         if (on.scalar("select count(*) from Mat_jzmt where BeginDate = :b and EndDate = :e", p).toInt() == 0)
             return refused(none);
+        // The period goes for every warehouse carried over for it; a warehouse whose next period
+        // was carried over from this one's closing would keep a month built on one that is gone.
+        db::Rows later = on.exec("select l.StoreNo, s.StoreName, l.BeginDate, l.EndDate from Mat_jzmt j "
+                                 "join Mat_jzmt l on l.StoreNo = j.StoreNo and l.EndDate > j.EndDate "
+                                 "left join BaseStore s on s.StoreNo = l.StoreNo "
+                                 "where j.BeginDate = :b and j.EndDate = :e order by l.StoreNo, l.EndDate desc limit 1",
+                                 p);
+        if (later.next()) {
+            const QString store = db::text(later.value(0)).trimmed(), name = db::text(later.value(1)).trimmed();
+            const QString from = db::toDate(later.value(2)).toString("yyyy-MM-dd"),
+                          to = db::toDate(later.value(3)).toString("yyyy-MM-dd");
+            later.finish();
+            return refused(QStringLiteral("  仓库 %1%2 还有 %3 至 %4 的结转,请先反结转该期！ ")
+                               .arg(store, name.isEmpty() ? QString() : "(" + name + ")", from, to));
+        }
+        later.finish();
         on.execute("delete from Mat_JZDT where lsh in (select lsh from Mat_jzmt where BeginDate = :b and EndDate = :e)", p);
         on.execute("delete from Mat_jzmt where BeginDate = :b and EndDate = :e", p);
         return StockAction{.done = true, .message = QStringLiteral("反审成功！ ")};
@@ -614,20 +630,40 @@ db::Stmt historyDetailStatement(const StockCriteria& c)
     QStringList types;
     for (const MoveSource& s : moveSources())
         types << "when " + QString::number(s.sflag) + " then '" + s.typeText + "'";
+    // The stock follows the order of the audits: each line carries its document's place in it and
+    // its audit time (an adjustment, its document's), and the list comes in that order.
+    QStringList heads, numbered, audited;
+    for (const MoveSource& s : moveSources())
+        if (s.kind != MoveKind::ValueAdjustment && !heads.contains(s.headTable)) heads << s.headTable;
+    QStringList everyHead;
+    for (const QString& h : heads) everyHead << "select lsh, auditno, checkdate from " + h;
+    const QString ofAdjustment = "(select max(x.%1) from (" + everyHead.join(" union all ")
+        + ") x join Mat_KCTZmt m on m.srclsh = x.lsh where m.lsh = a.lsh)";
+    for (const MoveSource& s : moveSources()) {
+        const bool adjustment = s.kind == MoveKind::ValueAdjustment;
+        numbered << "when " + QString::number(s.sflag) + " then "
+                + (adjustment ? ofAdjustment.arg("auditno") : "(select auditno from " + s.headTable + " where lsh = a.lsh)");
+        audited << "when " + QString::number(s.sflag) + " then "
+                + (adjustment ? ofAdjustment.arg("checkdate") : "(select checkdate from " + s.headTable + " where lsh = a.lsh)");
+    }
     const QString names = " left join BaseMats b on b.Matno = a.matno left join BaseStore c on c.StoreNo = a.storeno ";
     const QString storeName = "coalesce(c.StoreName, a.storeno)";
     QString sql = "select " + db::dialect::castText("a.orderdate") + " as orderdate, case a.sflag " + types.join(' ')
-        + " end as stype, a.lsh, a.sflag, " + storeName + " as StoreName, a.matno as Matno, b.MatName, a.num, a.amount as almoney from ("
+        + " end as stype, a.lsh, a.sflag, " + storeName + " as StoreName, a.matno as Matno, b.MatName, a.num, a.amount as almoney, "
+          "case a.sflag " + numbered.join(' ') + " end as auditno, case a.sflag " + audited.join(' ') + " end as checkdate from ("
         + rows.sql + ") a" + names;
     if (c.from.isValid()) {
         rows.params.insert("hd_from", c.from);
         rows.params.insert("hd_day", c.from.addDays(-1).toString("yyyy-MM-dd"));
         sql = "select :hd_day as orderdate, '期初数据' as stype, '' as lsh, 0 as sflag, " + storeName + " as StoreName, "
-              "a.matno as Matno, b.MatName, sum(a.num) as num, sum(a.amount) as almoney from (" + rows.sql + ") a" + names
-            + "where a.orderdate < :hd_from group by " + storeName + ", a.matno, b.MatName union all " + sql
-            + "where a.orderdate >= :hd_from";
+              "a.matno as Matno, b.MatName, sum(a.num) as num, sum(a.amount) as almoney, null as auditno, null as checkdate from ("
+            + rows.sql + ") a" + names + "where a.orderdate < :hd_from group by " + storeName + ", a.matno, b.MatName union all "
+            + sql + "where a.orderdate >= :hd_from";
     }
-    return {.sql = "select * from (" + sql + ") d order by orderdate, sflag, lsh", .params = rows.params};
+    // The opening first; documents audited before audits were numbered by their date.
+    return {.sql = "select * from (" + sql + ") d order by case when sflag = 0 then 0 else 1 end, coalesce(auditno, 0), "
+                   "orderdate, sflag, lsh",
+            .params = rows.params};
 }
 
 DocumentAt adjustmentSource(const QString& adjustmentLsh)

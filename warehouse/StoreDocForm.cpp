@@ -168,6 +168,7 @@ GoodsDocDesc storeDocDescriptor(StoreDocKind k)
     desc.duplicateWord = k == StoreDocKind::MaterialReturn ? QStringLiteral("材料编码") : QStringLiteral("商品编码");
     // The stocktake's click on an unnamed line goes to 品名, the others' as the transfer's.
     desc.clickRule = k == StoreDocKind::Stocktake ? GoodsDocDesc::ClickRule::ToName : GoodsDocDesc::ClickRule::ToCode;
+    desc.zeroIsACount = k == StoreDocKind::Stocktake;
     // The stock of the current goods under the lines, where the window shows it.
     if (k == StoreDocKind::ProfitLoss || k == StoreDocKind::Stocktake)
         desc.strip = {{.label = "库存", .storeColumn = "storeno", .color = Qt::red}};   // one warehouse: no name

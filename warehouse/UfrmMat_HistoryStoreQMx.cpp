@@ -17,7 +17,9 @@ QueryDesc TfrmMat_HistoryStoreQMx::descriptor()
                         {.field = "Matno", .title = QStringLiteral("商品编号"), .width = 90},
                         {.field = "MatName", .title = QStringLiteral("品名"), .width = 110},
                         quantity("num", QStringLiteral("数量")),
-                        amount("almoney", QStringLiteral("金额"))},
+                        amount("almoney", QStringLiteral("金额")),
+                        // The lines come in the order of the audits, which decides the costs.
+                        {.field = "checkdate", .title = QStringLiteral("审核时间"), .kind = GridColumn::DateTime, .width = 140}},
             .exportTextColumns = 3,
             .rightsId = "frmMat_HistoryStoreQ"};
 }

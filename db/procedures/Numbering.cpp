@@ -71,16 +71,61 @@ QString counterKey(const QString& key)
     return key + ':' + QString::fromLatin1(key.toUtf8().toHex());
 }
 
+// The greatest number of key's day that head holds already (0: none, or no head).
+qint64 usedOfDay(const Runner& run, const QString& key, const QString& head, const QString& day)
+{
+    if (head.isEmpty() || day.size() != 8) return 0;
+    const QString pre = key.left(2) + day.mid(2);
+    db::Rows q = run("SELECT CAST(substr(lsh, 9, 5) AS INTEGER) FROM " + head + " WHERE lsh >= :a AND lsh <= :b "
+                     "AND length(lsh) = 13 AND substr(lsh, 9, 5) NOT GLOB '*[^0-9]*' ORDER BY lsh DESC LIMIT 1",
+                     {{"a", pre + "00000"}, {"b", pre + "99999"}});
+    const qint64 used = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return used;
+}
+
+// A counter's day is a real day with a next one in eight digits (a day ahead of the clock, which
+// was set back, goes on): any other stops the kind until someone looks, and is said so.
+void checkCounterDay(const Runner& run, const QString& key, const QString& row)
+{
+    db::Rows q = run("SELECT curday FROM Sys_CodeNo WHERE instr = :k", {{"k", row}});
+    const QString cur = q.next() ? q.value(0).toString().trimmed() : QString();
+    q.finish();
+    if (cur.isEmpty()) return;
+    const QDate day = QDate::fromString(cur, QStringLiteral("yyyyMMdd"));
+    if (day.isValid() && cur.size() == 8 && day.year() < 9999) return;
+    const QDate today = db::serverNow().date();
+    throw db::DbError(db::DbError::Other,
+                      QStringLiteral("单据编号计数器 %1 的日期 \"%2\" 不对(今天是 %3),这类单据都不能编号: "
+                                     "请系统管理员核对这个计数器！")
+                          .arg(key, cur, today.toString(QStringLiteral("yyyyMMdd"))));
+}
+
 // One number for the key, or a block of count from first. Numbers are key(2) + yyMMdd + 5 digits; the counter restarts only
 // when the server's day is later than the day of its last number, so a clock set back never
 // repeats a number. One statement advances the locked row; the row is made on first use. The
 // counter never passes its five digits (the server refuses it): a day's numbers used up, the
 // next day's follow.
-QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64* first = nullptr,
+// head: the table the numbers go into; what it holds of the day is passed over at once.
+// On the server its function draws (the desks cannot write the counter); embedded, the same rule here.
+QString drawCode(const Runner& run, const QString& instr, const QString& head, int count = 1, qint64* first = nullptr,
                  QString* blockDay = nullptr)
 {
     const QString key = instr.trimmed();
     if (key.isEmpty()) throw db::DbError(db::DbError::Other, QStringLiteral("单据类别为空"));
+    if (!head.isEmpty() && !isKnownColumn(head, QStringLiteral("lsh")))
+        throw db::DbError(db::DbError::Other, QStringLiteral("单据表 ") + head + QStringLiteral(" 不存在"));
+    if (db::engine() == db::Engine::PostgreSQL) {
+        db::Rows q = run("SELECT code_day, first_no FROM qr_code_draw(:k, :n, :h)",
+                         {{"k", key}, {"n", count}, {"h", head.isEmpty() ? QVariant(QString()) : QVariant(head.toLower())}});
+        if (!q.next()) throw db::DbError(db::DbError::Other, QStringLiteral("单据编号计数器丢失"));
+        const QString day = q.value(0).toString().trimmed();
+        const qint64 no = q.value(1).toLongLong();
+        q.finish();
+        if (first) *first = no;
+        if (blockDay) *blockDay = day;
+        return codeOf(key, day, no);
+    }
     static const QString today = QStringLiteral("replace(substr(CAST(getdate() AS TEXT), 1, 10), '-', '')");
     static const QString later = "(curday = '' OR " + today + " > curday)";
     static const QString advance = "UPDATE Sys_CodeNo SET curno = CASE WHEN " + later + " THEN :n ELSE curno + :n END, "
@@ -89,11 +134,18 @@ QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64*
     const QString row = counterKey(key);
     const db::Params k{{"k", row}, {"n", count}};
     for (int attempt = 0; attempt < 8; ++attempt) {
+        checkCounterDay(run, key, row);
         db::Rows q = run(advance, k);
         if (q.next()) {
             const QString day = q.value(0).toString().trimmed();
             const qint64 no = q.value(1).toLongLong() - count + 1;
             q.finish();
+            if (const qint64 used = usedOfDay(run, key, head, day); used >= no) {
+                // Numbers the table holds already: the counter goes past them all at once.
+                run("UPDATE Sys_CodeNo SET curno = :u WHERE instr = :k AND curday = :d",
+                    {{"u", qMin<qint64>(used, 99999)}, {"k", row}, {"d", day}});
+                continue;
+            }
             if (first) *first = no;
             if (blockDay) *blockDay = day;
             return codeOf(key, day, no);
@@ -126,6 +178,7 @@ QString drawCode(const Runner& run, const QString& instr, int count = 1, qint64*
         const bool mine = rolled.next();
         rolled.finish();
         if (!mine) continue;
+        if (usedOfDay(run, key, head, day) >= 1) continue;
         if (first) *first = 1;
         if (blockDay) *blockDay = day;
         return codeOf(key, day, 1);
@@ -164,7 +217,7 @@ QSet<QString>& dropped()
 
 } // namespace
 
-void reserveDocCodes(const QString& instr)
+void reserveDocCodes(const QString& instr, const QString& head)
 {
     const QString key = instr.trimmed();
     const int count = db::settings().numberBlock;
@@ -174,18 +227,18 @@ void reserveDocCodes(const QString& instr)
     qint64 first = 0;
     {
         db::Transaction t;
-        drawCode(runShared, key, count, &first, &b.day);
+        drawCode(runShared, key, head, count, &first, &b.day);
         t.commit();
     }
     for (int i = 0; i < count; ++i) b.free << first + i;
     blocks().insert(key, b);
 }
 
-QString takeDocCode(const QString& instr)
+QString takeDocCode(const QString& instr, const QString& head)
 {
     const QString key = instr.trimmed();
     Block* b = liveBlock(key);
-    if (!b || b->free.isEmpty()) return Get_Code(key);
+    if (!b || b->free.isEmpty()) return Get_Code(key, head);
     const qint64 no = b->free.takeFirst();
     const QString day = b->day;
     const QString code = codeOf(key, day, no);
@@ -199,7 +252,18 @@ QString takeDocCode(const QString& instr)
     return code;
 }
 
-void dropDocCode(const QString&, const QString& number) { dropped().insert(number.trimmed()); }
+// A number found in use: the rest of the desk's block goes too, so that the next document draws
+// again and the server passes over every number already held at once.
+void dropDocCode(const QString& instr, const QString& number)
+{
+    dropped().insert(number.trimmed());
+    blocks().remove(instr.trimmed());
+}
+
+QString numberHeld()
+{
+    return QStringLiteral("流水号重复: 这个单号已经是另一张单据的单号,本次没有保存。单据编号已越过已被占用的单号,请再保存一次！");
+}
 
 QString NextCode(const QString& code)
 {
@@ -273,15 +337,15 @@ QString nextFreeCode(const QStringList& existing, const QString& from)
     return c;
 }
 
-QString Get_Code(const QString& instr)
+QString Get_Code(const QString& instr, const QString& head)
 {
     db::Transaction t;
-    const QString number = drawCode(runShared, instr);
+    const QString number = drawCode(runShared, instr, head);
     t.commit();
     return number;
 }
 
-QString Get_Code(QSqlDatabase connection, const QString& instr)
+QString Get_Code(QSqlDatabase connection, const QString& instr, const QString& head)
 {
     auto run = [&connection](const QString& sql, const db::Params& params) {
         QSqlQuery q(connection);
@@ -294,7 +358,7 @@ QString Get_Code(QSqlDatabase connection, const QString& instr)
     if (!connection.transaction())
         throw db::DbError(db::DbError::Other, connection.lastError().text(), connection.lastError().nativeErrorCode());
     try {
-        const QString number = drawCode(run, instr);
+        const QString number = drawCode(run, instr, head);
         if (!connection.commit())
             throw db::DbError(db::DbError::Other, connection.lastError().text(), connection.lastError().nativeErrorCode());
         return number;
@@ -330,34 +394,55 @@ int p_GetSerialNumber(const QString& instr, const QString& shopid, QString& outs
 {
     const QString prefix = instr.trimmed(), shop = shopid.trimmed();
     if (prefix.isEmpty() || num < 1 || prefix.size() + shop.size() + num > 15) return -1;
-    db::Transaction t;
-    const db::Params k{{"p", prefix}, {"s", shop}};
-    db::exec("INSERT INTO Sys_SerialNo(instr, shopid, curno) VALUES(:p, :s, 0) ON CONFLICT (instr, shopid) DO NOTHING", k);
-    const qint64 no = db::scalar("SELECT curno FROM Sys_SerialNo WHERE instr = :p AND shopid = :s" + db::dialect::forUpdate(), k)
-                          .toLongLong() + 1;
-    const QString serial = QString("%1").arg(no, num, 10, QChar('0'));
-    if (serial.size() > num) return -2;
-    db::exec("UPDATE Sys_SerialNo SET curno = :n WHERE instr = :p AND shopid = :s", {{"n", no}, {"p", prefix}, {"s", shop}});
-    t.commit();
-    outstr = prefix + shop + serial;
+    qint64 no = 0;
+    if (db::engine() == db::Engine::PostgreSQL) {
+        const QVariant v = db::scalar("SELECT qr_serial_draw(:p, :s, :n)", {{"p", prefix}, {"s", shop}, {"n", num}});
+        if (v.isNull()) return -2;
+        no = v.toLongLong();
+        if (no < 1) return -1;
+    } else {
+        db::Transaction t;
+        const db::Params k{{"p", prefix}, {"s", shop}};
+        db::exec("INSERT INTO Sys_SerialNo(instr, shopid, curno) VALUES(:p, :s, 0) ON CONFLICT (instr, shopid) DO NOTHING", k);
+        no = db::scalar("SELECT curno FROM Sys_SerialNo WHERE instr = :p AND shopid = :s", k).toLongLong() + 1;
+        if (QString::number(no).size() > num) return -2;
+        db::exec("UPDATE Sys_SerialNo SET curno = :n WHERE instr = :p AND shopid = :s", {{"n", no}, {"p", prefix}, {"s", shop}});
+        t.commit();
+    }
+    outstr = prefix + shop + QString("%1").arg(no, num, 10, QChar('0'));
     return 1;
 }
 
 int P_GetKeyId(const QString& tablename, const QString& fieldname)
 {
     if (!isKnownColumn(tablename, fieldname)) return -1;
-    const QString table = tablename.trimmed(), field = fieldname.trimmed();
+    const QString table = tablename.trimmed().toLower(), field = fieldname.trimmed().toLower();
+    if (db::engine() == db::Engine::PostgreSQL)
+        return db::scalar("SELECT qr_key_draw(:t, :f)", {{"t", table}, {"f", field}}).toInt();
     db::Transaction t;
-    const db::Params k{{"t", table.toLower()}, {"f", field.toLower()}};
+    const db::Params k{{"t", table}, {"f", field}};
     db::exec("INSERT INTO Sys_KeyId(tablename, fieldname, keyid) VALUES(:t, :f, 0) ON CONFLICT (tablename, fieldname) DO NOTHING", k);
-    qint64 key = db::scalar("SELECT keyid FROM Sys_KeyId WHERE tablename = :t AND fieldname = :f" + db::dialect::forUpdate(), k)
-                     .toLongLong();
-    // Keys typed in by hand or written before the counter existed are skipped.
-    do {
-        ++key;
-    } while (key < INT_MAX && db::exists("SELECT 1 FROM " + table + " WHERE " + field + " = :v", {{"v", QString::number(key)}}));
-    if (key >= INT_MAX) return -1;
-    db::exec("UPDATE Sys_KeyId SET keyid = :n WHERE tablename = :t AND fieldname = :f", {{"n", key}, {"t", table.toLower()}, {"f", field.toLower()}});
+    qint64 key = db::scalar("SELECT keyid FROM Sys_KeyId WHERE tablename = :t AND fieldname = :f", k).toLongLong();
+    if (key < 0 || key >= INT_MAX)
+        throw db::DbError(db::DbError::Other,
+                          QStringLiteral("自动编号 %1.%2 的计数器 %3 超出了范围(0至2147483646),不能再发新编号: "
+                                         "请系统管理员核对这个计数器！").arg(table, field).arg(key));
+    // Keys typed in by hand or written before the counter are passed over in one read.
+    db::Rows q = db::exec("SELECT DISTINCT CAST(" + field + " AS INTEGER) FROM " + table + " WHERE " + field
+                              + " GLOB '[1-9]*' AND " + field + " NOT GLOB '*[^0-9]*' AND length(" + field
+                              + ") <= 18 AND CAST(" + field + " AS INTEGER) > :k ORDER BY 1",
+                          {{"k", key}});
+    while (q.next()) {
+        const qint64 v = q.value(0).toLongLong();
+        if (v > key + 1) break;
+        key = v;
+    }
+    q.finish();
+    ++key;
+    if (key >= INT_MAX)
+        throw db::DbError(db::DbError::Other, QStringLiteral("自动编号 %1.%2 已经用到 2147483647,不能再发新编号: "
+                                                             "请系统管理员核对！").arg(table, field));
+    db::exec("UPDATE Sys_KeyId SET keyid = :n WHERE tablename = :t AND fieldname = :f", {{"n", key}, {"t", table}, {"f", field}});
     t.commit();
     return int(key);
 }

@@ -36,22 +36,28 @@ PasswordTry refused(const Challenge& c)
 }
 
 // One try at the server: the challenge (committed, so counted), the key derived from the typed
-// password, the answer in a statement of its own (committed before any verdict), and verdict,
-// which asks what the server made of it. The key is overwritten once used.
-template <class Verdict>
-PasswordTry atServer(const QString& kind, const QString& code, const QString& typed, const QString& formName,
-                     Verdict verdict)
+// password, the answer in a statement of its own that the server judges (committed before the
+// verdict is told), and the verdict. answer sends it (the key and the nonce given); the plain
+// answer unless told otherwise. The key is overwritten once used.
+template <class Answer>
+PasswordTry atServer(const QString& kind, const QString& code, const QString& typed, const QString& formName, Answer answer)
 {
     const Challenge c = challenge(kind + "_challenge", code, formName);
     if (c.wait != 0) return refused(c);
     if (c.salt.isEmpty() || c.nonce.isEmpty()) return {};
     QByteArray key = pwd::derivedKey(c.salt, typed);
-    const bool answered = !key.isEmpty()
-        && db::scalar("select " + kind + "_answer(:c, :p)", {{"c", code}, {"p", pwd::proof(key, c.nonce)}}).toBool();
-    const bool right = answered && verdict(key, c.nonce);
+    const bool answered = !key.isEmpty() && answer(key, c.nonce);
     pwd::forget(key);
+    const bool right = answered && db::scalar("select " + kind + "_check(:c)", {{"c", code}}).toBool();
     if (!right) return {.failures = c.failures + 1};
     return {.outcome = PasswordTry::Right, .storedHash = c.salt};
+}
+
+PasswordTry atServer(const QString& kind, const QString& code, const QString& typed, const QString& formName)
+{
+    return atServer(kind, code, typed, formName, [&](const QByteArray& key, const QByteArray& nonce) {
+        return db::scalar("select " + kind + "_answer(:c, :p)", {{"c", code}, {"p", pwd::proof(key, nonce)}}).toBool();
+    });
 }
 
 PasswordTry locally(const QString& stored, const QString& typed)
@@ -66,9 +72,7 @@ PasswordTry tryOperatorPassword(const QString& empCode, const QString& typed, co
     const QString code = empCode.trimmed();
     if (!onServer())
         return locally(db::text(db::scalar("select Emp_Pwd from Dict_Employee where Emp_Code = :c", {{"c", code}})), typed);
-    return atServer("qr_pwd", code, typed, formName, [&](const QByteArray&, const QByteArray&) {
-        return db::scalar("select qr_pwd_check(:c)", {{"c", code}}).toBool();
-    });
+    return atServer("qr_pwd", code, typed, formName);
 }
 
 PasswordTry changeOperatorPassword(const QString& empCode, const QString& oldPassword, const QString& newPassword,
@@ -84,8 +88,9 @@ PasswordTry changeOperatorPassword(const QString& empCode, const QString& oldPas
         return swapped ? PasswordTry{.outcome = PasswordTry::Right, .storedHash = fresh} : PasswordTry{};
     }
     PasswordTry t = atServer("qr_pwd", code, oldPassword, formName, [&](const QByteArray& key, const QByteArray& nonce) {
-        return db::scalar("select qr_pwd_change(:c, :n)", {{"c", code}, {"n", pwd::maskedForChange(fresh, key, nonce)}})
-            .toBool();
+        db::scalar("select qr_pwd_change(:c, :a)",
+                   {{"c", code}, {"a", pwd::proof(key, nonce) + pwd::maskedForChange(fresh, key, nonce)}});
+        return true;
     });
     // What the desk keeps is a string of its own: the stored one and a later answer would give the key.
     if (t.outcome == PasswordTry::Right) t.storedHash = pwd::hash(newPassword);
@@ -97,9 +102,7 @@ PasswordTry tryCardPassword(const QString& cardId, const QString& typed, const Q
     const QString card = cardId.trimmed();
     if (!onServer())
         return locally(db::text(db::scalar("select Card_pwd from Vip_Cardinfo where card_id = :c", {{"c", card}})), typed);
-    return atServer("qr_card", card, typed, formName, [&](const QByteArray&, const QByteArray&) {
-        return db::scalar("select qr_card_check(:c)", {{"c", card}}).toBool();
-    });
+    return atServer("qr_card", card, typed, formName);
 }
 
 QString storedForSet(const QString& plain)

@@ -20,18 +20,13 @@ int refusingOverflow(F f)
     }
 }
 
-// What follows a posting that passed: its place in the order of audits and its adjustments; after
-// an un-audit, the records of rows no audited document moves any more go.
+// What follows an audit that passed: its place in the order of audits and its adjustments.
 // The posting's writes stay held with its audit number: they go with the caller's, at its COMMIT
 // (a posting's own are sent by it). Nothing below reads what they write.
-void posted(db::Writes& w, const LineTable& t, const QString& lsh, int sign, const QMap<Key, Move>& moves,
-            const Adjustments& adj)
+void posted(db::Writes& w, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
 {
-    if (sign == t.audit) stampAudit(w, t, lsh);
-    const Runner& run = w.runner();
-    // Records the un-audit files under itself are loose ones too.
-    const bool own = recordAdjustments(run, t, lsh, sign, adj);
-    if (adj.reverse) dropUnmoved(run, t, lsh, moves.keys(), adj.moving, adj.loose || own);
+    stampAudit(w, t, lsh);
+    recordAdjustments(w.runner(), t, lsh, sign, adj);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
@@ -39,27 +34,20 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
 {
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
-    const bool undo = t.keepsMoved && sign != t.keepsMoved;
+    if (sign != t.audit) return unpost(run, t, lsh, storeno, {}, held, along);
     QMap<Key, Row> rows;
     Adjustments adj;
-    // Asked before the rows are locked.
-    if (sign != t.audit) adj.loose = holdsLooseRecords(run, {storeno.trimmed()});
-    QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj, along), sign);
+    const QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj, along), sign);
     // The row locked along is judged first: its refusal is the action's, whatever the stock.
     if (along && along->wanted()) judgeAlong(run, *along);
     if (along && !along->refusal.isEmpty()) return 0;
-    if (undo)
-        for (Move& m : moves)
-            if (const std::optional<Fixed> r = m.recorded()) m.back = m.linesTotal().isNegative() ? -*r : *r;
-    CarriedOver carriedOver;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     // The lines' record first: the stock rows are the last writes before the commit.
     std::optional<db::Writes> own;
     db::Writes& w = held ? *held : own.emplace(run);
     const int done = post(w, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
-        if (t.keepsMoved && !undo) recordMoved(w, t, moves, written);
+        if (t.keepsMoved) recordMoved(w, t, moves, written);
     });
-    if (done == 1) posted(w, t, lsh, sign, moves, adj);
+    if (done == 1) posted(w, t, lsh, sign, adj);
     if (own) own->send();
     return done;
 }
@@ -67,8 +55,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
 // A transfer moves each goods item's net quantity of its lines; whichever warehouse gives (the
 // out warehouse, or on a negative net the in warehouse) gives at its cost and the other takes
 // exactly that, so the two hold together what they held before. The audit records on each line
-// its share of what moved, signed from the out warehouse to the in warehouse; the un-audit gives
-// back exactly that. Lines audited before amounts were recorded go back at the giver's cost.
+// its share of what moved, signed from the out warehouse to the in warehouse.
 int transfer(const Runner& run, const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,
              db::Writes* held = nullptr)
 {
@@ -76,9 +63,10 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     const int sign = direction(sllx);
     // Within one warehouse a transfer moves nothing.
     if (storeno.trimmed().compare(storeRno.trimmed(), Qt::CaseInsensitive) == 0) return 1;
-    const bool audit = sign < 0;
+    if (sign != t.audit) return unpost(run, t, lsh, storeno, storeRno, held);
     const QString out = storeno.trimmed(), in = storeRno.trimmed();
-    // Per goods item: its net quantity from storeno to storeRno and its lines.
+    // Per goods item: its net quantity from storeno to storeRno and its lines, in their order:
+    // the last line of an item takes the rounding cent of its share.
     QMap<Key, Move> lines;
     // SQLite's writer holds the whole database from its BEGIN IMMEDIATE, no row is locked: the
     // lines come with the stock rows of both warehouses in one read. The server locks the rows
@@ -94,7 +82,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     if (joined) {
         db::Stepped q(run, "select d.Matno, d.hsnum, d.ord, d.cbmoney, a.num, a.price, a.alMoney, a.ord, b.num, b.price, "
                            "b.alMoney, b.ord from Mat_YKdt d left join mat_kc a on a.storeno = :s and a.matno = d.Matno "
-                           "left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno where d.lsh = :lsh");
+                           "left join mat_kc b on b.storeno = :s2 and b.matno = d.Matno where d.lsh = :lsh order by d.ord");
         q.bind(":s", out).bind(":s2", in).bind(":lsh", lsh.trimmed());
         while (q.next()) {
             const QString matno = q.text(0).trimmed();
@@ -103,7 +91,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             addLine(matno, q.figure(1), q.integer(2), q.isNull(3) ? std::nullopt : std::optional<Fixed>(q.figure(3)));
         }
     } else {
-        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh", {{"lsh", lsh.trimmed()}});
+        db::Rows q = run.exec("select Matno, hsnum, ord, cbmoney from Mat_YKdt where lsh = :lsh order by ord", {{"lsh", lsh.trimmed()}});
         while (q.next())
             addLine(q.value(0).toString().trimmed(), Fixed::fromVariant(q.value(1)), q.value(2).toLongLong(),
                     q.value(3).isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(q.value(3))));
@@ -125,14 +113,12 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
             ways << Way{};
             continue;
         }
-        const bool outGives = audit == !it->qty.isNegative();
+        const bool outGives = !it->qty.isNegative();
         const Key& a = it.key();
         const Key b = keyOf(in, a.matno);
         const Key& give = outGives ? a : b;
         const Fixed qty = it->qty.isNegative() ? -it->qty : it->qty;
         Move gives{.qty = -qty, .atCost = true};
-        if (!audit)
-            if (const std::optional<Fixed> r = it->recorded()) gives.back = it->qty.isNegative() ? -*r : *r;
         Move takes{.qty = qty, .fromKey = give};
         outSide << std::pair(a, outGives ? std::move(gives) : std::move(takes));
         inSide << std::pair(b, outGives ? std::move(takes) : std::move(gives));
@@ -150,14 +136,10 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     // own postings changes them.
     Adjustments adj;
     loadTakenBack(run, t, lsh, sign, adj);
-    if (adj.reverse) adj.loose = holdsLooseRecords(run, {out, in});
     if (!joined) lockRows(run, t, lsh, stores, rows);
-    CarriedOver carriedOver;
-    adj.emptiedPrice = [&](const Key& k, Fixed pending) { return priceLeftEmpty(run, t, lsh, k, pending, carriedOver, adj); };
     std::optional<db::Writes> own;
     db::Writes& writes = held ? *held : own.emplace(run);
     const int done = post(writes, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
-        if (!audit) return;
         // What moved, from storeno's side: positive when storeno gave.
         QList<QPair<qint64, Fixed>> amounts;
         auto w = ways.cbegin();
@@ -167,7 +149,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         }
         writeLineAmounts(writes, t, amounts);
     });
-    if (done == 1) posted(writes, t, lsh, sign, moves, adj);
+    if (done == 1) posted(writes, t, lsh, sign, adj);
     if (own) own->send();
     return done;
 }

@@ -30,21 +30,22 @@
 // price is the moving average alMoney / num (four places) after each move that leaves a
 // quantity; a row emptied of its quantity keeps its last price.
 //
-// A row at quantity 0 is worth 0 and no row is worth less than 0: what the lines leave beyond
-// that (a line amount above or below the row's value, an un-audit after the cost moved on) is
-// taken out of the row as a stock value adjustment (Mat_KCTZmt / Mat_KCTZdt: the document, its
-// line table and direction, its date, an amount per goods item) that the stock reports count, so
-// the documents still add up to mat_kc. The un-audit of a document takes back the adjustments of
-// its audit and moves back exactly what the audit moved; an audit always moves at the row's cost
-// as it stands, so what a document does follows from the rows, the documents and the counted
-// adjustments alone, never from what an earlier posting saw. What an un-audit leaves is filed
-// under the last audited document that moves the row (what moved after the audit caused it) and
-// goes with that document's un-audit: undone in any order, the documents leave the rows as they
-// found them, with no adjustment left. A row an un-audit empties takes the price the documents
-// still audited leave in it (its carry-over's, or the price the last of them emptied it at), else
-// the price it had before the document filled it. An un-audit that brings a row left unsettled
-// by an older version back to a sound row keeps it as it stands.
+// A row at quantity 0 is worth 0 and no row is worth less than 0: what a move leaves beyond that
+// (a line amount above or below the row's value) is taken out of the row as a stock value
+// adjustment under the document (Mat_KCTZmt / Mat_KCTZdt) that the stock reports count, so the
+// documents still add up to mat_kc.
+//
+// The stock is the audited documents posted in the order of their audits (auditno): an audit
+// appends its moves at the end; an un-audit takes its moves out and posts again, in that order,
+// every later audited move on the rows it touched, from the rows as they stood before it, and
+// writes each later line's cost and adjustment anew. Where a later move would then find too
+// little, the un-audit is refused (-1, its words in takeUnAuditRefusal()) and nothing changes. A
+// row no audited document leaves is gone, as in a shop that audited only the others.
 namespace proc {
+
+// Why the last un-audit on this thread was refused for short stock: the goods, the warehouse,
+// the later document, the count held and the count it needs; empty when none. Taken once.
+QString takeUnAuditRefusal();
 
 // The line tables each procedure reads, as the callers name them.
 QStringList stockLineTables(const QString& procedure);
@@ -91,10 +92,8 @@ int p_matXS_update(QSqlDatabase connection, const QString& lsh, const QString& s
 int p_matYK_updatekc(QSqlDatabase connection, const QString& lsh, const QString& storeno, const QString& storeRno,
                      const QVariant& sllx);
 
-// Deleting an un-audited document: the stock value adjustments its un-audit left stay, as the
-// rows still hold them: those filed under audited documents as theirs, the others under a number
-// of their own that names no document; its price records without an amount go. Empty for a
-// table the procedures do not read.
+// Deleting an un-audited document: it holds no stock value adjustment; an older version's filed
+// under it go. Empty for a table the procedures do not read.
 QList<db::Stmt> adjustmentsOnDelete(const QString& lineTable, const QString& lsh);
 
 } // namespace proc

@@ -299,53 +299,43 @@ QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const
     return out;
 }
 
-// Applies one move to a locked row; false when the quantity would fall below zero. The amount
-// moved is whole cents. A move at cost that empties its row gives all the row holds; a move of
-// line amounts moves those amounts and nothing else, so the un-audit gives back exactly what the
-// audit took. What that leaves in an emptied row settle() takes out.
-bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows)
+// One move applied to one row: the whole posting rule, for the audit, the un-audit's posting
+// again and the upgrade alike. False when the quantity would fall below zero (the row is left as
+// it was). The amount moved is whole cents, rounded once: a move at cost is worth its pieces at
+// the row's price (the moving average), and one that empties the row takes all the row holds; a
+// move of line amounts moves those amounts; a transfer's in-move (fromKey) is worth `given`, what
+// its out-move took. What that leaves in an emptied row, or below nothing, is taken out into
+// `adjusted`, and the price is the average of what is left (an emptied row keeps its last).
+bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted)
 {
     Fixed value = m.value;
     if (m.qty.isNegative()) {
         if ((r.num + m.qty).isNegative()) return false;
-        if (m.atCost) {
-            if (m.back) value = -*m.back;
-            else if ((r.num + m.qty).isZero()) value = -r.alMoney;
-            else value = -costOf(-m.qty, r.price);
-        }
+        if (m.atCost) value = (r.num + m.qty).isZero() ? -r.alMoney : -costOf(-m.qty, r.price);
         value = cents(value);
         r.moved = -value;
     } else {
-        if (m.fromKey) value = rows.value(*m.fromKey).moved;
-        else if (m.atCost) value = m.back ? *m.back : costOf(m.qty, r.price);
+        if (m.fromKey) value = given;
+        else if (m.atCost) value = costOf(m.qty, r.price);
         value = cents(value);
         r.moved = value;
     }
     r.num = checkedSum(r.num, m.qty, "库存数量");
     r.alMoney = checkedSum(r.alMoney, value, "库存金额");
+    adjusted = settle(r);
     return true;
 }
 
 namespace {
-// apply(), a figure beyond what a column holds refused with the row it arose in.
-bool applyTo(QMap<Key, Row>& rows, Row& r, const Key& k, const Move& m)
+// moveRow(), a figure beyond what a column holds refused with the row it arose in.
+bool moveAt(const QMap<Key, Row>& rows, Row& r, const Key& k, const Move& m, Fixed& adjusted)
 {
     try {
-        return apply(r, m, rows);
+        return moveRow(r, m, m.fromKey ? rows.value(*m.fromKey).moved : Fixed(), adjusted);
     } catch (const FigureBeyond& f) {
         refuseFigure(k, f);
     }
 }
-}
-
-// Out-moves first: a transfer's in-move is worth what its out-move took.
-bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves)
-{
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (it->qty.isNegative() && !applyTo(rows, rows[it.key()], it.key(), *it)) return false;
-    for (auto it = moves.begin(); it != moves.end(); ++it)
-        if (!it->qty.isNegative() && !applyTo(rows, rows[it.key()], it.key(), *it)) return false;
-    return true;
 }
 
 // A statement that writes the bound row list :rows, its rows put into the list by fill: the
@@ -422,18 +412,6 @@ int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjus
             was << *r;
         }
     }
-    // A row an older version left unsettled is settled before the move, so that what comes in
-    // costs its own price; but an un-audit that brings it back to a sound row (the audit that
-    // left it so, taken back) keeps it as it stands: the row comes back as it was.
-    QSet<QString> kept;
-    // Tried on a copy of the rows only when one of them is unsettled: most never are.
-    if (adj.reverse && std::any_of(was.cbegin(), was.cend(), [](const Row& r) { return unsettled(r); })) {
-        QMap<Key, Row> trial = rows;
-        takeBack(trial, adj);
-        if (applyAll(trial, moves))
-            for (qsizetype i = 0; i < n; ++i)
-                if (unsettled(was[i]) && !unsettled(trial.value(*keys[i]))) kept << keys[i]->folded;
-    }
     // rows is this function's alone from here (no copy shares it): its nodes stay where they are.
     QList<Row*> at;
     at.reserve(n);
@@ -444,38 +422,22 @@ int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjus
             at << &*r;
         }
     }
+    // A row an older version left unsettled is settled before the move, so that what comes in
+    // costs its own price.
     QList<Fixed> adjusted(n);
-    for (qsizetype i = 0; i < n; ++i)
-        if (!kept.contains(keys[i]->folded)) adjusted[i] += settle(*keys[i], *at[i], true);
+    for (qsizetype i = 0; i < n; ++i) adjusted[i] += settle(*keys[i], *at[i], true);
     takeBack(rows, adj);
     // Out-moves first: a transfer's in-move is worth what its out-move took.
     for (const bool out : {true, false})
         for (qsizetype i = 0; i < n; ++i)
-            if (move[i]->qty.isNegative() == out && !applyTo(rows, *at[i], *keys[i], *move[i])) return -1;
-    // The rows an un-audit empties, all known before the first asks its price: they are asked
-    // about together.
-    if (adj.reverse && adj.emptiedPrice)
-        for (qsizetype i = 0; i < n; ++i)
-            if (at[i]->num.isZero() && was[i].num > Fixed()) adj.emptied << *keys[i];
-    for (qsizetype i = 0; i < n; ++i) {
-        const Key& k = *keys[i];
-        Row& r = *at[i];
-        adjusted[i] += settle(k, r);
-        // Emptied by an un-audit: the price the remaining documents leave in the row; else the
-        // price the row had before it was filled, else before that posting. An audit that empties
-        // the row leaves the price it had before the move.
-        const std::optional<Fixed> left = adj.reverse && adj.emptiedPrice && r.num.isZero() && was[i].num > Fixed()
-            ? adj.emptiedPrice(k, adjusted[i])
-            : std::nullopt;
-        if (left) r.price = *left;
-        else if (r.num.isZero() && adj.reverse && adj.base.contains(k)) r.price = adj.base.value(k);
-        else if (r.num.isZero() && adj.reverse && adj.undonePrice.contains(k)) r.price = adj.undonePrice.value(k);
-        // Still moved by an audited document, the row was filled from that price.
-        if (adj.reverse && adj.base.contains(k)) adj.carried[k] = adj.base.value(k);
-        // A row this posting makes had no price: the un-audit that empties it keeps the audit's.
-        if (!adjusted[i].isZero() || (!adj.reverse && was[i].num.isZero() && !r.num.isZero()))
-            adj.prior[k] = was[i].exists ? was[i].price : r.price;
-    }
+            if (move[i]->qty.isNegative() == out) {
+                Fixed left;
+                if (!moveAt(rows, *at[i], *keys[i], *move[i], left)) return -1;
+                adjusted[i] += left;
+            }
+    // The record of what a move left holds the row's price before it.
+    for (qsizetype i = 0; i < n; ++i)
+        if (!adjusted[i].isZero()) adj.prior[*keys[i]] = was[i].exists ? was[i].price : at[i]->price;
     // Nothing is written that its column does not hold.
     for (qsizetype i = 0; i < n; ++i) {
         checkRow(*keys[i], *at[i]);
@@ -518,10 +480,11 @@ int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjus
         const Row was = fresh;
         // Made by another desk meanwhile: this move alone decides what it is worth now.
         adj.made[k] = settle(k, fresh, true);
-        applyTo(rows, fresh, k, *move[i]);
-        adj.made[k] += settle(k, fresh);
+        Fixed left;
+        if (!moveAt(rows, fresh, k, *move[i], left)) return -1;
+        adj.made[k] += left;
         adj.prior.remove(k);
-        if (!adj.made[k].isZero() || (!adj.reverse && was.num.isZero() && !fresh.num.isZero())) adj.prior[k] = was.price;
+        if (!adj.made[k].isZero()) adj.prior[k] = was.price;
         checkRow(k, fresh);
         checkFigure(k, "库存调整金额", adj.made.value(k), 2);
         writeRows(w, {std::pair(k, fresh)});

@@ -67,9 +67,6 @@ struct Move {
     Fixed value;
     bool atCost = false;
     std::optional<Key> fromKey;
-    // A move at cost that moves this amount instead: what its audit recorded, moved back, also
-    // when it empties the row (the row keeps what the documents leave).
-    std::optional<Fixed> back;
     // keepsMoved tables: the lines of the move with what their last audit moved (null when
     // none was recorded since the line was saved).
     struct Line {
@@ -105,44 +102,14 @@ struct Row {
     qint64 id = 0; // its ord, by which it is written back
 };
 
-// The rows (folded keys) some audited document other than the posting's own moves, at any date
-// (carriedKeys() without a bound): a posting asks once for all the rows it needs, and each row is
-// asked at most once whoever needs it (an emptied row's price, the filing of its adjustment, the
-// records dropped after an un-audit). The posting changes nothing the answer reads.
-struct Moving {
-    QSet<QString> asked, found;
-};
-
 // The stock value adjustments of one posting, per row: those the opposite posting of the same
-// document made (an un-audit takes back its audit's, an audit again its un-audit's) with the
-// price each row had before it, and those settle() makes now with the price each row had before
-// this one (prior: every row to record, also a row filled from empty without an amount, so that
-// the posting taken back can give an emptied row its price again).
+// document made in an older version (an audit takes back its un-audit's), and those the moves
+// make now (made) with the price each row had before (prior).
 struct Adjustments {
     bool reverse = false;   // the un-audit direction
     bool takenBack = false; // the opposite posting left records to delete
-    QMap<Key, Fixed> undone, undonePrice;
+    QMap<Key, Fixed> undone;
     QMap<Key, Fixed> made, prior;
-    // A row's price before it was filled from empty, from the records without an amount this
-    // posting takes back (base); on an un-audit that price handed on to an audited document that
-    // moves the row (carried), so that whichever un-audit empties the row last gives it back.
-    QMap<Key, Fixed> base, carried;
-    // An un-audit's: the price a row it empties holds as the documents still audited leave it
-    // (nothing when that cannot be told).
-    std::function<std::optional<Fixed>(const Key&, Fixed pending)> emptiedPrice;
-    // The rows this un-audit empties, known before the first of them asks its price.
-    QList<Key> emptied;
-    // An un-audit's: whether its warehouses hold a loose record (holdsLooseRecords).
-    bool loose = false;
-    mutable Moving moving;
-};
-
-// The audited document a remainder of this un-audit is filed under: the last audited one whose
-// lines move the row (a transfer's on either side), this one aside.
-struct Carrier {
-    QString lsh;
-    const LineTable* table = nullptr;
-    QDate day;
 };
 
 // Moves: the document's lines read, its rows locked, each move applied and the rows written.
@@ -193,8 +160,12 @@ T& entryOf(QMap<Key, T>& map, const Key& k)
 {
     return map.isEmpty() || map.lastKey() < k ? *map.insert(map.cend(), k, T{}) : map[k];
 }
-bool apply(Row& r, const Move& m, const QMap<Key, Row>& rows);
-bool applyAll(QMap<Key, Row>& rows, const QMap<Key, Move>& moves);
+// One move on one row: the posting rule (StockMoves.cpp). given: a transfer in-move's worth.
+bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted);
+// The un-audit: the document's moves out and every later audited move on its rows posted again.
+// along: locked and judged just before the document's rows; refused, 0 and nothing written.
+int unpost(const Runner& run, const LineTable& t, const QString& lsh, const QString& store, const QString& storeR,
+           db::Writes* held, LockedAlong* along = nullptr);
 // The writes go through w: on the server they are sent together once the caller sends w.
 void writeRows(db::Writes& w, const QList<std::pair<Key, Row>>& rows);
 int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,
@@ -229,18 +200,6 @@ Fixed settle(Row& r, bool stored = false);
 // settle(), a figure beyond its column refused with the row it arose in.
 Fixed settle(const Key& k, Row& r, bool stored = false);
 bool unsettled(const Row& r);
-// The carry-over prices of one posting's rows, read once per warehouse.
-struct CarriedOver {
-    QSet<QString> read;              // warehouses (folded)
-    QMap<QString, Fixed> price;      // folded keys
-    QSet<QString> carried;           // moved since by another audited document
-};
-std::optional<Fixed> carriedOverPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                      CarriedOver& known);
-std::optional<Fixed> emptiedRowPrice(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                     Fixed pending);
-std::optional<Fixed> priceLeftEmpty(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                    Fixed pending, CarriedOver& known, const Adjustments& adj);
 
 // Adjustments: the stock value adjustments a posting makes, takes back and files.
 void takeBack(QMap<Key, Row>& rows, const Adjustments& adj);
@@ -256,22 +215,8 @@ void takeBackRecord(Adjustments& adj, const QString& store, const QString& matno
 // larger number. An un-audit leaves it until the next audit takes a new one.
 QString nextAuditNo();
 void stampAudit(db::Writes& w, const LineTable& t, const QString& lsh);
-std::optional<Carrier> carrierOf(const Runner& run, const LineTable& self, const QString& lsh, const Key& row,
-                                 const QDate& after = {});
 QString freeNumber(const Runner& run, const QString& lsh, const LineTable& t, const QString& store, int sllx);
-// True when it filed records under the document itself (an un-audit's are loose: holdsLooseRecords).
-bool recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
-// After an un-audit, the records of the rows no audited document moves any more go.
-// loose: whether the posting's warehouses hold a record that may outlast the documents moving
-// its row (holdsLooseRecords), asked before its rows were locked.
-void dropUnmoved(const Runner& run, const LineTable& t, const QString& lsh, const QList<Key>& keys, Moving& known,
-                 bool loose);
-bool holdsLooseRecords(const Runner& run, QStringList stores);
-QSet<QString> carriedKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
-                          const QDate& after);
-// carriedKeys() without a date bound, asking only the rows not asked yet.
-const QSet<QString>& movingKeys(const Runner& run, const LineTable& self, const QString& lsh, const QList<Key>& keys,
-                                Moving& known);
+void recordAdjustments(const Runner& run, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj);
 // Headers of stock value adjustments left without lines go.
 void dropEmptyHeads(const Runner& run, const QStringList& heads);
 

@@ -54,6 +54,32 @@ namespace {
 QString orEmpty(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 }
 
+namespace {
+int guardCode(CardGuard g)
+{
+    switch (g) {
+    case CardGuard::None: return 0;
+    case CardGuard::Issued: return 1;
+    case CardGuard::IssuedMember: return 2;
+    }
+    return 0;
+}
+
+db::Stmt ledgerStatement(const QString& cardId, const QString& kind, const QString& lsh, const CardMoney& m = {})
+{
+    return db::Stmt{.sql = "insert into Vip_CardLedger(card_id, kind, lsh, value, points, earned, returned) "
+                           "values(:c, :k, :l, :v, :p, :e, :r)",
+                    .params = {{"c", cardId.trimmed()}, {"k", kind}, {"l", orEmpty(lsh.trimmed())}, {"v", m.value.toVariant()},
+                               {"p", m.points.toVariant()}, {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()}}};
+}
+
+void ledgerRow(const db::On& on, const QString& cardId, const QString& kind, const QString& lsh, const CardMoney& m = {})
+{
+    const db::Stmt s = ledgerStatement(cardId, kind, lsh, m);
+    on.execute(s.sql, s.params);
+}
+}
+
 CardActionRule cardActionRule(CardAction a)
 {
     switch (a) {
@@ -69,7 +95,7 @@ CardChange changeCardStatus(CardAction a, const CardStatusChange& c)
 {
     const CardActionRule rule = cardActionRule(a);
     db::Transaction t;
-    const QString lsh = Get_Code(QStringLiteral("LGSTOR")).trimmed();
+    const QString lsh = Get_Code(QStringLiteral("LGSTOR"), QStringLiteral("Vip_cardinfoLog")).trimmed();
     if (db::exists("select 1 from Vip_cardinfoLog where lsh = :l", {{"l", lsh}})) return CardChange::NumberTaken;
     // From the expected status only: a card another desk changed meanwhile stays as it is.
     const int changed = db::execute("update Vip_Cardinfo set static = :to where static = :from and card_id = :c",
@@ -106,14 +132,30 @@ CardChange issueCard(const CardIssue& c, QString* cdNo)
                        {"tel2", c.tel2.trimmed()}, {"post", c.postcode.trimmed()}, {"man", c.man},
                        {"manna", c.manName}, {"now", db::dateTimeText(db::serverNow())},
                        {"begin", orNull(c.beginDt)}, {"end", orNull(c.endDt)},
-                       {"pwdflag", c.storedPwd.isEmpty() ? "0" : "1"}, {"pwd", c.storedPwd},
+                       {"pwdflag", c.storedPwd.isEmpty() ? "0" : "1"},
                        {"site", c.site.trimmed()}, {"c", c.cardId.trimmed()}};
-    // A card issued before (its balance came from a replacement) keeps its balance.
+    // The balance and the PIN first, with the ledger row: a card issued before (its balance came
+    // from a replacement) keeps its balance, a new one gets its face value.
+    const QVariant pwd = c.storedPwd.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(c.storedPwd);
+    if (db::engine() == db::Engine::PostgreSQL) {
+        if (!db::scalar("select qr_card_issue(:c, :pwd)", {{"c", c.cardId.trimmed()}, {"pwd", pwd}}).toBool())
+            return CardChange::CardChanged;
+    } else {
+        if (db::execute("update Vip_Cardinfo set Card_pwd = :pwd, "
+                        "Cardvalue = CASE WHEN mandate IS NULL THEN COALESCE(initje, 0) ELSE Cardvalue END "
+                        "where card_id = :c and static in ('0','1')",
+                        {{"c", c.cardId.trimmed()}, {"pwd", pwd}})
+            != 1)
+            return CardChange::CardChanged;
+        const db::On here;
+        ledgerRow(here, c.cardId, QStringLiteral("issue"), {},
+                  {.value = Fixed::fromVariant(db::scalar("select Cardvalue from Vip_Cardinfo where card_id = :c",
+                                                          {{"c", c.cardId.trimmed()}}))});
+    }
     const int changed = db::execute(
         "update Vip_Cardinfo set cd_no = :cdno, cd_name = :name, tel = :tel, birthday = :birthday, qq = :qq, "
         "email = :email, ZJhao = :zj, sex = :sex, Address = :addr, tel2 = :tel2, postcode = :post, man = :man, "
-        "Man_na = :manna, mandate = :now, BeginDt = :begin, EndDt = :end, Pwdflag = :pwdflag, Card_pwd = :pwd, "
-        "Cardvalue = CASE WHEN mandate IS NULL THEN COALESCE(initje, 0) ELSE Cardvalue END, "
+        "Man_na = :manna, mandate = :now, BeginDt = :begin, EndDt = :end, Pwdflag = :pwdflag, "
         "counterno = CASE WHEN COALESCE(counterno, '') = '' THEN :site ELSE counterno END, static = '2' "
         "where card_id = :c and static in ('0','1')",
         p);
@@ -127,6 +169,35 @@ QStringList cardDocumentTables()
 {
     return {QStringLiteral("Vip_Cz"), QStringLiteral("vip_jzmt"), QStringLiteral("mat_xchumt"),
             QStringLiteral("vip_JFHGMT")};
+}
+
+namespace {
+// A lost card's money, points and PIN to the card that replaces it, which names it; the lost
+// card keeps nothing. Each with its ledger row. False when either card is no longer as expected.
+bool moveReplacement(const QString& oldId, const QString& newId)
+{
+    if (db::engine() == db::Engine::PostgreSQL)
+        return db::scalar("select qr_card_replace(:old, :new)", {{"old", oldId}, {"new", newId}}).toBool();
+    const QSqlRecord o = db::records("select Cardvalue, SJjf, TotalJF, ReturnJF from Vip_Cardinfo "
+                                     "where card_id = :c and static = '3'", {{"c", oldId}})
+                             .value(0);
+    if (o.isEmpty()) return false;
+    if (db::execute("update Vip_Cardinfo set (Cardvalue, SJjf, TotalJF, ReturnJF, InitJF, Card_pwd) = "
+                    "(select o.Cardvalue, o.SJjf, o.TotalJF, o.ReturnJF, o.InitJF, o.Card_pwd from Vip_Cardinfo o "
+                    "where o.card_id = :old), lsCard_id = :old where card_id = :new and static in ('0','1')",
+                    {{"old", oldId}, {"new", newId}})
+        != 1)
+        return false;
+    db::execute("update Vip_Cardinfo set Cardvalue = 0, SJjf = 0, TotalJF = 0, ReturnJF = 0, InitJF = 0, Card_pwd = NULL "
+                "where card_id = :old", {{"old", oldId}});
+    const CardMoney m{.value = Fixed::fromVariant(o.value(0)), .points = Fixed::fromVariant(o.value(1)),
+                      .earned = Fixed::fromVariant(o.value(2)), .returned = Fixed::fromVariant(o.value(3))};
+    const db::On here;
+    ledgerRow(here, oldId, QStringLiteral("replace"), newId,
+              {.value = -m.value, .points = -m.points, .earned = -m.earned, .returned = -m.returned});
+    ledgerRow(here, newId, QStringLiteral("replace"), oldId, m);
+    return true;
+}
 }
 
 Replacement replaceCard(const QString& oldCard, const QString& newCard)
@@ -161,10 +232,11 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
         || Fixed::fromVariant(go.value(1)) != Fixed::fromVariant(gn.value(1)))
         return Replacement::NotSameGrade;
 
+    // The money, the points and the PIN first, with the ledger rows; then the holder's data.
+    if (!moveReplacement(oldId, newId)) throw db::DbError(db::DbError::RowGone, QStringLiteral("会员卡已被修改，请重新读卡！"));
     const QSqlRecord& o = olds.first();
     static const char* const kMoved[] = {"cd_no", "cd_name", "counterno", "tel", "qq", "email", "Address", "tel2",
-                                         "postcode", "ZJhao", "TotalJF", "ReturnJF", "SJjf", "Cardvalue", "BeginDt",
-                                         "EndDt", "InitJF", "Pwdflag", "birthday", "sex", "man",
+                                         "postcode", "ZJhao", "BeginDt", "EndDt", "Pwdflag", "birthday", "sex", "man",
                                          "Man_na", "mandate"};
     QStringList sets;
     db::Params p{{"new", newId}, {"old", oldId}};
@@ -176,20 +248,10 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
         p.insert("m_" + c.toLower(), v.isNull() ? QVariant() : v);
     }
     const int moved = db::execute("update Vip_Cardinfo set " + sets.join(", ") +
-                                      ", static = '2', lsCard_id = :old where card_id = :new and static in ('0','1')",
+                                      ", static = '2' where card_id = :new and static in ('0','1')",
                                   p);
-    const int left = db::execute("update Vip_Cardinfo set static = '5', Cardvalue = 0, InitJF = 0, TotalJF = 0, "
-                                 "ReturnJF = 0, SJjf = 0 where card_id = :old and static = '3'",
-                                 {{"old", oldId}});
+    const int left = db::execute("update Vip_Cardinfo set static = '5' where card_id = :old and static = '3'", {{"old", oldId}});
     if (moved != 1 || left != 1) throw db::DbError(db::DbError::RowGone, QStringLiteral("会员卡已被修改，请重新读卡！"));
-    // The password goes with the card; on a server the owner's function moves the hash.
-    if (db::engine() == db::Engine::PostgreSQL)
-        db::scalar("select qr_card_pwd_move(:old, :new)", {{"old", oldId}, {"new", newId}});
-    else
-        for (const char* sql : {"update Vip_Cardinfo set Card_pwd = (select o.Card_pwd from Vip_Cardinfo o where o.card_id = :old) "
-                                "where card_id = :new",
-                                "update Vip_Cardinfo set Card_pwd = NULL where card_id = :old"})
-            db::execute(QString::fromLatin1(sql), {{"old", oldId}, {"new", newId}});
     for (const QString& table : cardDocumentTables()) {
         // The tables of subsystems not built yet are left out until they exist.
         if (!isKnownTable(table) || db::connection().record(table.toLower()).indexOf("card_id") < 0) continue;
@@ -199,17 +261,25 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
     return Replacement::Done;
 }
 
-bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard)
+bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why)
 {
-    const db::Stmt s = cardMoneyStatement(cardId, m, guard);
-    return on.execute(s.sql, s.params) == 1;
+    const QList<db::Stmt> s = cardMoneyStatements(cardId, m, guard, why);
+    if (db::engine() == db::Engine::PostgreSQL) return on.scalar(s.first().sql, s.first().params).toBool();
+    if (on.execute(s.first().sql, s.first().params) != 1) return false;
+    on.execute(s.last().sql, s.last().params);
+    return true;
 }
 
-db::Stmt cardMoneyStatement(const QString& cardId, const CardMoney& m, CardGuard guard)
+QList<db::Stmt> cardMoneyStatements(const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why)
 {
+    if (db::engine() == db::Engine::PostgreSQL)
+        return {db::Stmt{.sql = "select qr_card_move(:c, :v, :p, :e, :r, :s, :g, :k, :d)",
+                         .params = {{"c", cardId.trimmed()}, {"v", m.value.toVariant()}, {"p", m.points.toVariant()},
+                                    {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()}, {"s", m.spent.toVariant()},
+                                    {"g", guardCode(guard)}, {"k", why.kind}, {"d", orEmpty(why.lsh.trimmed())}}}};
     using db::dialect::figureSum;
     // The money columns are never NULL. The sums are exact to four places (SQLite would store
-    // binary fractions, and past about a trillion a neighbouring figure), in the open engine's form.
+    // binary fractions, and past about a trillion a neighbouring figure).
     QString sql = "UPDATE Vip_Cardinfo SET Cardvalue = " + figureSum("Cardvalue", ":v") + ", SJjf = "
         + figureSum("SJjf", ":p") + ", TotalJF = " + figureSum("TotalJF", ":e") + ", ReturnJF = "
         + figureSum("ReturnJF", ":r") + " WHERE card_id = :c";
@@ -227,7 +297,18 @@ db::Stmt cardMoneyStatement(const QString& cardId, const CardMoney& m, CardGuard
         p.insert("spent", m.spent.toVariant());
         p.insert("pleft", m.points.toVariant());
     }
-    return db::Stmt{.sql = sql, .params = p};
+    return {db::Stmt{.sql = sql, .params = p}, ledgerStatement(cardId, why.kind, why.lsh, m)};
+}
+
+bool setCardPassword(const db::On& on, const QString& cardId, const QString& stored)
+{
+    const QVariant pwd = stored.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(stored);
+    if (db::engine() == db::Engine::PostgreSQL)
+        return on.scalar("select qr_card_pwd_set(:c, :p)", {{"c", cardId.trimmed()}, {"p", pwd}}).toBool();
+    if (on.execute("update Vip_Cardinfo set Card_pwd = :p where card_id = :c", {{"c", cardId.trimmed()}, {"p", pwd}}) != 1)
+        return false;
+    ledgerRow(on, cardId, QStringLiteral("pwd"), {});
+    return true;
 }
 
 }

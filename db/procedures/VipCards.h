@@ -97,11 +97,25 @@ enum class CardGuard {
     Issued,                         // issued (static '2'), balance and points stay at zero or above
     IssuedMember                    // the same, of a member kind (stype 1 to 3)
 };
-// True when the card moved; false when it is missing, fails the guard, or would fall short.
-bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard);
-// Its statement, for a caller that has judged the locked card already and holds the write with
-// its others.
-db::Stmt cardMoneyStatement(const QString& cardId, const CardMoney& m, CardGuard guard);
+// What a move is, for the card's ledger row: its kind ("sale" for a bill and its un-audit,
+// "recharge", "redeem") and its document.
+struct CardEntry {
+    QString kind;
+    QString lsh;
+};
+// True when the card moved; false when it is missing, fails the guard, or would fall short. The
+// ledger row (Vip_CardLedger) is written with it. On PostgreSQL the server's function moves it
+// (qr_card_move, which the desks' roles need: they cannot write a card's money), checking the
+// right of the operator logged in at that role, and that a bill gives back no more than it took;
+// embedded, the same statement and row here, in the caller's transaction.
+bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why);
+
+// A card's PIN set anew: `stored` as storedForSet gives it (empty: no PIN). On PostgreSQL through
+// qr_card_pwd_set, with its ledger row; false when the card is not there.
+bool setCardPassword(const db::On& on, const QString& cardId, const QString& stored);
+// Its statements, for a caller that has locked and judged the card already and holds them with its
+// other writes: on PostgreSQL the server's function, else the change and its ledger row.
+QList<db::Stmt> cardMoneyStatements(const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why);
 
 // The tables whose rows name a card by its number, moved by a replacement.
 QStringList cardDocumentTables();

@@ -91,6 +91,7 @@ const QList<DeskAccess>& deskAccess()
     {"mat_kc", Desk::Rows},
     {"mat_kctzdt", Desk::Rows},
     {"mat_kctzmt", Desk::Rows},
+    {"mat_kcreposted", Desk::Read},
     {"mat_lldt", Desk::Rows},
     {"mat_llmt", Desk::Rows},
     {"mat_pddt", Desk::Rows},
@@ -126,15 +127,19 @@ const QList<DeskAccess>& deskAccess()
     {"returnyjmt", Desk::Rows},
     {"sup_fydt", Desk::Rows},
     {"sup_imoney", Desk::Rows},
-    {"sys_codeno", Desk::Rows},
-    {"sys_keyid", Desk::Rows},
-    {"sys_serialno", Desk::Rows},
+    {"sys_codeno", Desk::Read},       // counters: drawn by qr_code_draw, qr_key_draw, qr_serial_draw
+    {"sys_keyid", Desk::Read},
+    {"sys_serialno", Desk::Read},
     {"t_operlog", Desk::Append},       // the operation log: new rows only
     {"tryclockdt", Desk::Rows},
     {"tryclockmt", Desk::Rows},
     {"violatedt", Desk::Rows},
     {"violatemt", Desk::Rows},
-    {"vip_cardinfo", Desk::Rows, {}, {}, {"card_pwd"}},   // the PIN's hash: set at a desk, read by the server alone
+    // The PIN's hash is the server's alone; money, points and the replaced card move only with
+    // their ledger row, through the qr_card_* functions.
+    {"vip_cardinfo", Desk::Rows, {"card_pwd"}, {}, {},
+     {"cardvalue", "sjjf", "totaljf", "returnjf", "initjf", "lscard_id"}},
+    {"vip_cardledger", Desk::Read},
     {"vip_cardinfolog", Desk::Rows},
     {"vip_cz", Desk::Rows},
     {"vip_jfhgdt", Desk::Rows},
@@ -157,7 +162,7 @@ const QList<DeskAccess>& deskAccess()
         {"qr_card_answer", Desk::Call},
         {"qr_card_check", Desk::Call},
         {"qr_card_has_pwd", Desk::Call},
-        {"qr_card_pwd_move", Desk::Call},
+        {"qr_card_pwd_move", Desk::Owner},   // a replacement moves the PIN through qr_card_replace
         {"qr_pwd_set_key", Desk::Call},
         {"qr_hmac", Desk::Owner},
         {"qr_xor", Desk::Owner},
@@ -175,6 +180,8 @@ const QList<DeskAccess>& deskAccess()
         {"qr_pwd_count", Desk::Owner},
         {"qr_pwd_asker", Desk::Owner},
         {"qr_pwd_setkey", Desk::Owner},
+        {"qr_pwd_login", Desk::Owner},        // the operator a session proved, for what it does in his name
+        {"qr_pwd_operator", Desk::Owner},
         {"qr_pwd_try_id_seq", Desk::Owner},   // sequences: no numbers for a desk
         {"t_operlog_ord_seq", Desk::Owner},   // the log's numbers, drawn by its column's own default
         {"qr_operlog_stamp", Desk::Owner},    // triggers: the log row's time and role, the closed months
@@ -186,6 +193,20 @@ const QList<DeskAccess>& deskAccess()
         {"qr_store_kept", Desk::Owner},
         {"qr_emp_rename", Desk::Call},        // an employee's new name into his account, no other right on the row
         {"qr_month_closed", Desk::Call},      // the audits' month lock, waiting for a carry-over being written
+        {"qr_code_draw", Desk::Call},         // numbers drawn, never written by a desk
+        {"qr_key_draw", Desk::Call},
+        {"qr_serial_draw", Desk::Call},
+        {"qr_card_move", Desk::Call},         // a card's money, PIN and replacement, each with its ledger row
+        {"qr_card_pwd_set", Desk::Call},
+        {"qr_card_issue", Desk::Call},
+        {"qr_card_replace", Desk::Call},
+        {"qr_card_right", Desk::Owner},
+        {"qr_card_clerk", Desk::Owner},       // the operators each role proved
+        {"qr_card_clerk_seen", Desk::Owner},
+        {"qr_adjustment_kept", Desk::Owner},  // trigger: a stock value adjustment stays where it was filed
+        {"qr_xact_lock", Desk::Call},         // advisory locks, a bounded number per session
+        {"qr_try_xact_lock", Desk::Call},
+        {"qr_lock_room", Desk::Owner},
     };
     return list;
 }
@@ -280,18 +301,20 @@ QStringList deskGrants(const QString& role)
         if (it == listed.constEnd()) continue;
         const DeskAccess& a = *it;
         if (!a.updated.isEmpty()) out << "GRANT UPDATE (" + quotedList(a.updated) + ") ON " + quoted(t) + " TO " + r;
-        if (a.hidden.isEmpty() && a.unread.isEmpty()) {
+        if (a.hidden.isEmpty() && a.unread.isEmpty() && a.unwritten.isEmpty()) {
             whole[a.access] << t;
             continue;
         }
-        // Column by column: the hidden ones get nothing, the unread ones are written only.
+        // Column by column: the hidden ones get nothing, the unread ones are written only, the
+        // unwritten ones read only.
         QStringList shown = columnsOf(t);
         for (const QString& h : a.hidden) shown.removeAll(h);
-        QStringList read = shown;
+        QStringList read = shown, written = shown;
         for (const QString& u : a.unread) read.removeAll(u);
+        for (const QString& u : a.unwritten) written.removeAll(u);
         for (const QString& right : tableRights(a.access))
             out << (right == "DELETE" ? "GRANT DELETE ON " + quoted(t)
-                                      : "GRANT " + right + " (" + quotedList(right == "SELECT" ? read : shown) + ") ON " + quoted(t))
+                                      : "GRANT " + right + " (" + quotedList(right == "SELECT" ? read : written) + ") ON " + quoted(t))
                     + " TO " + r;
     }
     for (const Desk d : {Desk::Rows, Desk::Read, Desk::Append})
@@ -325,9 +348,25 @@ QStringList deskRoles()
     return out;
 }
 
+QString withholdCatalog()
+{
+    // Granted to everyone by the server, and revocable only by a superuser (per database): the
+    // owner keeps the locks for his own sessions and the schema's functions.
+    return "DO $d$ DECLARE f regprocedure; o name; BEGIN"
+           " IF NOT (SELECT r.rolsuper FROM pg_roles r WHERE r.rolname = current_user) THEN RETURN; END IF;"
+           " SELECT pg_get_userbyid(c.relowner) INTO o FROM pg_class c WHERE c.oid = to_regclass('" + kSchema + ".qr_schema');"
+           " FOR f IN SELECT p.oid::regprocedure FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace"
+           "  AND (p.proname ~ '^pg_(try_)?advisory_(xact_)?lock(_shared)?$'"
+           "   OR p.proname IN ('lo_creat', 'lo_create', 'lo_from_bytea', 'lo_import')) LOOP"
+           "  EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', f);"
+           "  IF o IS NOT NULL AND CAST(f AS text) LIKE 'pg_%' THEN EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, o); END IF;"
+           " END LOOP; END $d$";
+}
+
 void grantDesks()
 {
     if (db::engine() != db::Engine::PostgreSQL) return;
+    db::execute(withholdCatalog());
     for (const QString& role : deskRoles())
         for (const QString& grant : deskGrants(role)) db::execute(grant);
 }

@@ -1,4 +1,5 @@
 #include "db/schema/Schema.h"
+#include "db/schema/StockRepost.h"
 #include "db/schema/DeskAccess.h"
 #include "platform/db/Password.h"
 #include <QMap>
@@ -216,6 +217,14 @@ QString createAdmin()
 }
 }
 
+namespace {
+void (*stockRepost)() = nullptr;
+// The version from which the stock rows are the audited documents replayed.
+constexpr int kStockReposted = 28;
+}
+
+void stockRepostBy(void (*repost)()) { stockRepost = repost; }
+
 int currentVersion()
 {
     int v = 1;
@@ -301,6 +310,10 @@ void createFunctions()
     // of its installation.
     if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
         for (const QString& s : passwordStatements()) db::execute(s);
+    if (tableExists("sys_codeno") && tableExists("sys_keyid") && tableExists("sys_serialno"))
+        for (const QString& s : numberStatements()) db::execute(s);
+    if (tableExists("dict_employee") && tableExists("vip_cardinfo"))
+        for (const QString& s : cardStatements()) db::execute(s);
 }
 
 namespace {
@@ -357,12 +370,40 @@ QStringList guardStatements()
                " RETURN (SELECT count(*) FROM Mat_jzmt j WHERE j.EndDate >= d AND j.StoreNo = ANY(stores)); END $f$";
     // An employee's new name follows into his account through this alone: a desk holds no
     // right by which it could lock the operators' rows (and so every password change) at will.
+    // A name no wider than the employee card's; at a desk only by the operator whose login the
+    // server saw in this session, with the right to change employees, and Admin's by Admin alone.
     out << "CREATE OR REPLACE FUNCTION qr_emp_rename(code citext, new_name text) RETURNS boolean" + definer +
-               "$f$ BEGIN UPDATE dict_employee e SET Emp_Name = new_name WHERE e.Emp_Code = code"
+               "$f$ DECLARE me citext; BEGIN"
+               " IF char_length(new_name) > " + QString::number(kEmployeeNameWidth) + " THEN"
+               "  RAISE EXCEPTION '员工名称最多 % 个字,没有保存！', " + QString::number(kEmployeeNameWidth) +
+               "  USING ERRCODE = '22001'; END IF;"
+               " IF NOT pg_has_role(session_user, (SELECT c.relowner FROM pg_class c WHERE c.oid = 'dict_employee'::regclass),"
+               "  'USAGE') THEN"
+               "  me := qr_pwd_operator();"
+               "  IF me IS NULL OR (lower(CAST(code AS text)) = 'admin' AND lower(CAST(me AS text)) <> 'admin')"
+               "   OR (lower(CAST(me AS text)) <> 'admin' AND NOT EXISTS (SELECT 1 FROM Operator o JOIN Modules m ON m.SN = o.SN"
+               "    WHERE o.Emp_Code = me AND o.syscode = '1' AND m.Frm_ID = 'TfrmBaseEmployee' AND o.UpdateNO <> '0')) THEN"
+               "   RETURN false; END IF; END IF;"
+               " UPDATE dict_employee e SET Emp_Name = new_name WHERE e.Emp_Code = code"
                " AND (e.counterno = '' OR e.counterno IS NULL) AND CAST(e.Emp_Name AS text) IS DISTINCT FROM new_name;"
                " RETURN FOUND; END $f$";
+    // The advisory locks of a desk whose role the server's own are withheld from: a bounded
+    // number per session, so that no desk fills the server's table of locks, which would stop
+    // every connection and statement of the shop.
+    const QString room = QString::number(kDeskAdvisoryLocks);
+    out << "CREATE OR REPLACE FUNCTION qr_lock_room() RETURNS void" + definer +
+               "$f$ BEGIN IF (SELECT count(*) FROM pg_locks l WHERE l.locktype = 'advisory' AND l.pid = pg_backend_pid()) >= " + room +
+               " THEN RAISE EXCEPTION '本机同时持有的锁太多(最多 % 个),本次操作没有完成,请稍后再做一次！', " + room +
+               " USING ERRCODE = '53200'; END IF; END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_xact_lock(k bigint) RETURNS void" + definer +
+               "$f$ BEGIN PERFORM qr_lock_room(); PERFORM pg_advisory_xact_lock(k); END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_xact_lock(a integer, b integer) RETURNS void" + definer +
+               "$f$ BEGIN PERFORM qr_lock_room(); PERFORM pg_advisory_xact_lock(a, b); END $f$"
+        << "CREATE OR REPLACE FUNCTION qr_try_xact_lock(a integer, b integer) RETURNS boolean" + definer +
+               "$f$ BEGIN PERFORM qr_lock_room(); RETURN pg_try_advisory_xact_lock(a, b); END $f$";
     for (const char* f : {"qr_codeno_width()", "qr_goods_kept()", "qr_store_kept()", "qr_emp_rename(citext, text)",
-                          "qr_month_closed(date, citext[])"})
+                          "qr_month_closed(date, citext[])", "qr_lock_room()", "qr_xact_lock(bigint)",
+                          "qr_xact_lock(integer, integer)", "qr_try_xact_lock(integer, integer)"})
         out << QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(QLatin1String(f));
     return out;
 }
@@ -378,7 +419,7 @@ QStringList serverTriggers()
                     "DO $d$ BEGIN IF (SELECT a.atttypid FROM pg_attribute a WHERE a.attrelid = 't_operlog'::regclass"
                     " AND a.attname = 'ord') = 'integer'::regtype THEN"
                     " ALTER TABLE t_operlog ALTER COLUMN ord TYPE bigint; END IF; END $d$"};
-    out << guardStatements();
+    out << guardStatements() << adjustmentStatements();
     for (const auto& [head, free] : periodLocked()) {
         const QString lines = head.left(head.size() - 2) + "dt";
         for (const auto& [table, function] : {std::pair{head, "qr_period_lock_head('{" + free.join(',') + "}')"},
@@ -464,6 +505,9 @@ QString installLocked(int before)
                 db::execute(expand("ALTER TABLE " + c.table + " ADD COLUMN " + c.column + " " + c.type, e));
         for (const QString& s : m.statements) run(s, e);
     }
+    // The stock is the audited documents posted in the order of their audits: what older versions
+    // kept beside them (remainders, prices without an amount) gives way to that, once.
+    if (before > 0 && before < kStockReposted && stockRepost) stockRepost();
     // Views are rebuilt, in reverse first so that dependent views go first. Dropping a view
     // waits for every transaction that read it: this is why a desk of the current version never
     // comes here.
@@ -717,6 +761,14 @@ QList<Migration> migrations()
         // indexes; a database from before 9 never had it.
         {.number = 23, .statements = {"DROP TABLE IF EXISTS Mat_KCundo"}},
         {.number = 24, .statements = {}},   // the records a row may hold unmoved, by warehouse (made before the migrations)
+        {.number = 25,   // a settlement method is cash by its mark, no longer by its spelling
+         .statements = {"update baseJies set IsCash = '1' where trim(CodeName) = '现金'"},
+         .columns = {{.table = "baseJies", .column = "IsCash", .type = "{TEXT} NOT NULL DEFAULT '0'"}}},
+        {.number = 26, .statements = {}},   // PostgreSQL: an answer judged as it comes, the operator a session proved
+        // the cards' ledger; PostgreSQL: counters, card money and PINs moved only by the server's
+        // functions, stock value adjustments kept where their posting filed them
+        {.number = 27, .statements = {}},
+        {.number = kStockReposted, .statements = {}},   // the stock posted again from the documents (installLocked)
     };
 }
 

@@ -115,9 +115,24 @@ QString passwordSequence();
 QStringList passwordFunctions();
 QStringList passwordHelpers();
 QStringList passwordStatements();
-// What a try keeps past its time goes: tries over an hour old, and the answer and nonce of every
-// try past its two minutes (a challenge runs it; so does anything that copies the database).
+// What a try keeps past its time goes: tries over an hour old, and the nonce of every try past
+// its two minutes (a challenge runs it; so does anything that copies the database).
 QStringList passwordTriesSweep();
+
+// PostgreSQL: the counters a desk draws numbers from and never writes (ServerNumbers.cpp): the
+// functions the desks are granted, and the statements that make them.
+QStringList numberFunctions();
+QStringList numberStatements();
+// PostgreSQL: a card's money, points, PIN and replacement, moved only with their ledger row
+// (ServerCards.cpp): the functions the desks are granted, and the statements that make them.
+QStringList cardFunctions();
+QStringList cardStatements();
+// PostgreSQL: the trigger that keeps a stock value adjustment filed where its posting filed it.
+QStringList adjustmentStatements();
+// The widest name an employee, and so an operator's account, takes.
+constexpr int kEmployeeNameWidth = 50;
+// The advisory locks a desk's session may hold at once through the schema's functions.
+constexpr int kDeskAdvisoryLocks = 32;
 
 // Installs or upgrades the open database under the database-wide lock: creates missing
 // tables, runs the migrations above the installed version, rebuilds the views. Returns the

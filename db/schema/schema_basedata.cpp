@@ -17,7 +17,8 @@ Part basedataSchema()
     p.tables << Table{"basefy", "ord {ID}, FyNo {TEXT} NOT NULL UNIQUE, FyName {TEXT}, Parentid {TEXT} DEFAULT ''",
                       {}, {}};
     p.tables << Table{"baseJies",
-                      "CodeNo {TEXT} NOT NULL PRIMARY KEY, CodeName {TEXT}, Bank {TEXT}, BankCard {TEXT}, Remark {TEXT}",
+                      "CodeNo {TEXT} NOT NULL PRIMARY KEY, CodeName {TEXT}, Bank {TEXT}, BankCard {TEXT}, Remark {TEXT}, "
+                      "IsCash {TEXT} NOT NULL DEFAULT '0'",
                       {}, {}};
     p.tables << Table{"baseCounterLevel",
                       "lev {TEXT} NOT NULL PRIMARY KEY, levName {TEXT}, Remark {TEXT}, Parentid {TEXT} DEFAULT ''",

@@ -105,6 +105,14 @@ Part stockSchema()
                        "CREATE INDEX ix_mat_kctzmt_un ON Mat_KCTZmt(unlsh)",
                        "CREATE INDEX ix_mat_kctzmt_store ON Mat_KCTZmt(storeno, orderdate)", looseAdjustmentsIndex()},
                       {}};
+    // What the upgrade that posted the stock again from the documents changed, row by row: the
+    // figures before and after, or why a row was left as it stood.
+    p.tables << Table{"Mat_KCreposted",
+                      "ord {ID}, storeno {TEXT} NOT NULL, matno {TEXT} NOT NULL, oldnum {NUM}, oldprice {NUM}, "
+                      "oldmoney {NUM}, newnum {NUM}, newprice {NUM}, newmoney {NUM}, note {TEXT} DEFAULT '', "
+                      "mandate {DATETIME} DEFAULT {NOW}",
+                      {},
+                      {}};
     p.tables << Table{"Mat_KCTZdt", kLineCommon,
                       {"CREATE INDEX ix_mat_kctzdt_lsh ON Mat_KCTZdt(lsh)", "CREATE INDEX ix_mat_kctzdt_matno ON Mat_KCTZdt(Matno)"},
                       {}};

@@ -35,6 +35,17 @@ Part vipSchema()
                        "CREATE INDEX ix_vip_cardinfo_static ON Vip_Cardinfo(static)", roomForRewrites("Vip_Cardinfo")},
                       {}};
 
+    // The cards' ledger: every change of a card's stored value, points, PIN or replacement, written
+    // with the change itself (kind: sale, recharge, redeem, issue, replace, pwd; lsh: its document),
+    // by whom and through which login role. The desks read it and never write it.
+    p.tables << Table{"Vip_CardLedger",
+                      "ord {ID}, card_id {TEXT} NOT NULL, kind {TEXT} NOT NULL, lsh {TEXT} NOT NULL DEFAULT '', "
+                      "value {NUM} NOT NULL DEFAULT 0, points {NUM} NOT NULL DEFAULT 0, earned {NUM} NOT NULL DEFAULT 0, "
+                      "returned {NUM} NOT NULL DEFAULT 0, man {TEXT} NOT NULL DEFAULT '', dbuser {TEXT} NOT NULL DEFAULT '', "
+                      "made {DATETIME} DEFAULT {NOW}",
+                      {"CREATE INDEX ix_vip_cardledger_card ON Vip_CardLedger(card_id)"},
+                      {}};
+
     p.tables << Table{"Vip_cardinfoLog",
                       "ord {ID}, lsh {TEXT} NOT NULL, Card_id {TEXT} NOT NULL, cd_no {TEXT}, OperCounterno {TEXT}, "
                       "OperCountername {TEXT}, OperTime {DATE}, OperStype {TEXT}, OperStypename {TEXT}, "

@@ -18,6 +18,9 @@ using core::Refusal;
 struct FieldDesc {
     QString label;      // "备注编号："
     QString column;     // the column it edits
+    // Not empty: the column is a mark, "1" or "0", edited by a check box with this text. Marks
+    // come after every text field.
+    QString check;
 };
 
 // A member, written with designated initialisers; what it leaves out keeps the defaults below.

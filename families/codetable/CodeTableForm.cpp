@@ -38,7 +38,17 @@ void TCodeTableForm::build(const QStringList& editNames)
     if (m_paramDesign) hidden << QStringLiteral("ord");
     for (const QString& f : hidden) cols << GridColumn{.field = f, .title = f, .visible = false};
     DBGridEh1->setColumns(cols);
-    for (int i = 0; i < d.fields.size(); ++i) m_edits << addEdit(d.fields[i].label, editNames.value(i));
+    for (int i = 0; i < d.fields.size(); ++i) {
+        if (d.fields[i].check.isEmpty()) {
+            Q_ASSERT(m_checks.isEmpty());
+            m_edits << addEdit(d.fields[i].label, editNames.value(i));
+            continue;
+        }
+        auto* box = new QCheckBox(d.fields[i].check, Panel3);
+        box->setObjectName("DBCheckBox" + QString::number(m_checks.size() + 1));
+        addPanelRow(d.fields[i].label, box);
+        m_checks << box;
+    }
     if (d.codeKeyFilter) ui::installKeyFilter(m_edits[0], 0);
     if (!m_edits.isEmpty()) ui::selectOnFocus(m_edits[0]);
     setState(EditState::Browse);
@@ -60,6 +70,8 @@ void TCodeTableForm::showCurrent()
     const bool has = DBGridEh1->currentRow() >= 0;
     for (int i = 0; i < m_edits.size(); ++i)
         m_edits[i]->setText(has ? db::text(DBGridEh1->value(d.fields[i].column)) : QString());
+    for (int i = 0; i < m_checks.size(); ++i)
+        m_checks[i]->setChecked(has && db::text(DBGridEh1->value(d.fields[m_edits.size() + i].column)).trimmed() == "1");
     m_status = has && !d.statusColumn.isEmpty() ? db::text(DBGridEh1->value(d.statusColumn)) : QStringLiteral("0");
     if (m_status.isEmpty()) m_status = QStringLiteral("0");
 }
@@ -68,6 +80,7 @@ void TCodeTableForm::applyState(bool browsing)
 {
     TBaseDataForm::applyState(browsing);
     for (QLineEdit* e : m_edits) e->setReadOnly(browsing);
+    for (QCheckBox* c : m_checks) c->setEnabled(!browsing);
     // The code of a saved row never changes.
     if (m_state == EditState::Edit && !m_edits.isEmpty()) m_edits[0]->setReadOnly(true);
 }
@@ -77,6 +90,7 @@ void TCodeTableForm::SpeedButtonAddClick()
     m_codeBeforeAdd = currentCode();
     setState(EditState::Insert);
     for (QLineEdit* e : m_edits) e->clear();
+    for (QCheckBox* c : m_checks) c->setChecked(false);
     m_status = QStringLiteral("0");
     if (!m_paramDesign) {
         // The new row shows at the end of the list while it is entered.
@@ -115,8 +129,7 @@ void TCodeTableForm::SpeedButtonEditClick()
 void TCodeTableForm::SpeedButtonSaveClick()
 {
     if (m_state == EditState::Browse) return;
-    QStringList values;
-    for (QLineEdit* e : m_edits) values << e->text();
+    QStringList values = fieldValues();
     if (auto r = m_table.checkSave(m_state, values)) {
         refuse(r->message, m_edits.value(r->field));
         return;
@@ -161,6 +174,14 @@ void TCodeTableForm::SpeedButtonDeleteClick()
     reload({});
     // The flat list keeps its place; the parametrised one starts again at the top.
     if (!m_paramDesign && DBGridEh1->rowCount() > 0) DBGridEh1->setCurrentRow(qMin(row, DBGridEh1->rowCount() - 1));
+}
+
+QStringList TCodeTableForm::fieldValues() const
+{
+    QStringList values;
+    for (QLineEdit* e : m_edits) values << e->text();
+    for (QCheckBox* c : m_checks) values << (c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return values;
 }
 
 void TCodeTableForm::SpeedButtonRefreshClick() { reload(currentCode()); }

@@ -31,11 +31,13 @@ protected:
     QString currentCode() const;
 
     codetable::CodeTable m_table;
-    QList<QLineEdit*> m_edits;
+    QList<QLineEdit*> m_edits;                // the text fields, in the descriptor's order
+    QList<QCheckBox*> m_checks;               // the marks after them
     bool m_paramDesign = false;
     QString m_status = QStringLiteral("0");   // the loaded status of the row (parametrised)
     QString m_codeBeforeAdd;                  // the current row when 增加 was clicked
 
 private:
     void build(const QStringList& editNames);
+    QStringList fieldValues() const;
 };

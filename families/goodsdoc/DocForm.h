@@ -221,6 +221,9 @@ struct GoodsDocDesc {
     // 商品编号 when the code or the name is empty; ToName on 品名 when the line has a code and no name.
     enum class ClickRule { None, ToCode, ToName };
     ClickRule clickRule = ClickRule::None;
+    // 0 is a count (a stocktake): a count not typed yet shows empty, and its line is refused at
+    // the save until one is given.
+    bool zeroIsACount = false;
 };
 
 // The window's view of the lines: stored, or summed by goods.

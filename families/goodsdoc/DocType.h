@@ -84,7 +84,8 @@ struct DocType {
     // saved edit: the day as saved), and keeps the time and flag the first save's insert filled
     // in. A logRow, editLog or afterInsert the member gives stays its own.
     bool madeHeader = false;
-    // A line of count 0 moves nothing and is refused at the save, unless 0 is what was counted.
+    // A line of count 0 moves nothing and is refused at the save, unless 0 is what was counted:
+    // then a line whose count was never given is refused in the same words.
     bool zeroIsACount = false;
 
     // The member's part.
@@ -183,7 +184,7 @@ public:
             doc = r.first;
             return r.second;
         }
-        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey);
+        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey, t.headTable);
         const Done r = db::once<Done>(attempt, write, [&] { return keyStored(attempt.key()); });
         doc = r.first;
         return r.second;
@@ -209,7 +210,7 @@ public:
     }
     SavedAndAudited saveAndAudit(Doc& doc, const QString& form, const Auditor& a, db::Attempt& attempt) const
     {
-        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey);
+        if (doc.lsh.trimmed().isEmpty()) proc::reserveDocCodes(t.numberKey, t.headTable);
         return saveThenAudit(
             doc, attempt, [&](Doc& d) { return saveOnce(d, form, attempt.key()); },
             [&](const QString& lsh) { return auditOn(Desk::joiningOwner(), lsh.trimmed(), a, attempt.key()); },
@@ -305,7 +306,7 @@ private:
         QString lsh = doc.lsh;
         // The number is drawn in the document's transaction: a document not written gives it back.
         db::Transaction tx;
-        const QString why = saveRefusal(lsh, t.numberKey, [&] { return state(Desk(), lsh); });
+        const QString why = saveRefusal(lsh, t.numberKey, t.headTable, [&] { return state(Desk(), lsh); });
         if (!why.isEmpty()) return refused(why);
 
         Doc saved = doc;
@@ -373,9 +374,14 @@ private:
     Result zeroCountRefused(const QList<Line>& lines) const
     {
         if constexpr (requires(const Line& l) { l.num.isZero(); }) {
-            if (t.zeroIsACount) return {};
+            // Where 0 is a count, a line is refused only while its count was never given.
+            const auto uncounted = [&](const Line& l) {
+                if constexpr (requires { l.countAwaited; })
+                    if (t.zeroIsACount) return l.countAwaited;
+                return !t.zeroIsACount && l.num.isZero();
+            };
             for (qsizetype i = 0; i < lines.size(); ++i)
-                if (t.isLine(lines[i]) && lines[i].num.isZero())
+                if (t.isLine(lines[i]) && uncounted(lines[i]))
                     return Result{.outcome = Outcome::Refused,
                                   .message = "第" + QString::number(i + 1) + "行数量为0,不能保存!",
                                   .row = int(i),
@@ -481,9 +487,14 @@ private:
                   const QString& shortMessage) const
     {
         if (!t.stock.procedure.isEmpty()) {
+            proc::takeUnAuditRefusal();
             const int moved = d.stock(t.stock.procedure, t.lineTable, lsh, store, sign, inStore);
             if (moved == 0) return refused(d.judgeAlong());
-            if (moved != 1) return Result{.outcome = Outcome::StockShort, .message = shortMessage};
+            if (moved != 1) {
+                // An un-audit's goods, warehouse, later document and counts, where the posting told them.
+                const QString why = proc::takeUnAuditRefusal();
+                return Result{.outcome = Outcome::StockShort, .message = why.isEmpty() ? shortMessage : why};
+            }
         }
         if (const QString why = d.judgeAlong(); !why.isEmpty()) return refused(why);
         return {};

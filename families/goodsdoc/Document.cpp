@@ -81,12 +81,13 @@ Result Desk::underSavepoint(const std::function<Result()>& f)
     return r;
 }
 
-QString saveRefusal(QString& lsh, const QString& numberKey, const std::function<State()>& stored)
+QString saveRefusal(QString& lsh, const QString& numberKey, const QString& headTable,
+                    const std::function<State()>& stored)
 {
     lsh = lsh.trimmed();
     if (lsh.isEmpty()) {
         // A number already taken shows at the header's insert (the lsh index is unique).
-        lsh = proc::takeDocCode(numberKey).trimmed();
+        lsh = proc::takeDocCode(numberKey, headTable).trimmed();
         return {};
     }
     const State s = stored();
@@ -100,9 +101,10 @@ QString insertNewHeader(const std::function<void()>& insert)
     try {
         insert();
     } catch (const db::DbError& e) {
-        // The counter hands out a number twice only when the server's clock was set back.
+        // A number the counter handed out is held by another document (one written with a
+        // number of its own): the counter has passed over it by the next draw.
         if (e.kind() != db::DbError::Unique) throw;
-        return QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！");
+        return proc::numberHeld();
     }
     return {};
 }

@@ -145,7 +145,8 @@ private:
 // Before a save: a new document (lsh empty) draws its number under numberKey; a stored one must
 // still exist and be held. Empty when the save may go on, with lsh the document's number; else
 // the reason.
-QString saveRefusal(QString& lsh, const QString& numberKey, const std::function<State()>& stored);
+QString saveRefusal(QString& lsh, const QString& numberKey, const QString& headTable,
+                    const std::function<State()>& stored);
 
 // Runs the insert of a new document's header: empty when written, the reason when its number is
 // in use already (the transaction must then be given up). Other errors go up.

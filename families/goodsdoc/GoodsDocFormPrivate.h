@@ -44,5 +44,12 @@ inline bool oneLinePerGoods(const GoodsDocDesc& d)
 // A line's value of a column, as the grid and the print sheet show it; nothing for a line
 // without goods code.
 QVariant lineValue(const GoodsLine& l, const QString& field);
+// What the grid shows: where 0 is a count (a stocktake) a count not given yet shows empty, so
+// that a 0 typed there is a change the grid takes.
+inline QVariant cellValue(const GoodsDocDesc& d, const GoodsLine& l, const QString& field)
+{
+    if (d.zeroIsACount && l.countAwaited && field.compare(QLatin1String("num"), Qt::CaseInsensitive) == 0) return {};
+    return lineValue(l, field);
+}
 
 }

@@ -53,8 +53,10 @@ bool GoodsDocForm::enterCode(int i, const QString& code)
     GoodsLine n = *found;
     n.ord = l.ord;
     n.remark = l.remark;
-    // A gift found on a line without a quantity counts one.
+    // A gift found on a line without a quantity counts one. Goods found over no count await one;
+    // a count given before stays the line's.
     n.setNum(gifts() && l.num.isZero() ? Fixed(1) : l.num);
+    n.countAwaited = l.countAwaited || l.num.isZero();
     if (!m_desc.discounts) n.setDiscount(Fixed(100));
     l = n;
     return true;
@@ -158,7 +160,7 @@ void GoodsDocForm::cellEdited(int i, const QString& field)
             const GoodsLine before = l;
             if (field == QLatin1String("price")) l.setPrice(v);
             else if (field == QLatin1String("discount")) l.setDiscount(v.rounded(discountPlaces()));
-            else if (field == QLatin1String("num")) l.setNum(v);
+            else if (field == QLatin1String("num")) l.countGiven(v);
             else if (field == QLatin1String("almoney")) typeAmount(l, v.rounded(2), m_doc.head.zdiscount);
             // A line (or header total) the database could not store is refused here, not at the save.
             if (!linesFitColumns(m_doc.lines)) {
@@ -292,7 +294,7 @@ void GoodsDocForm::scan()
         if (row >= 0) {
             GoodsLine& l = m_doc.lines[row];
             const GoodsLine before = l;
-            l.setNum(l.num + Fixed(1));
+            l.countGiven(l.num + Fixed(1));
             if (!linesFitColumns(m_doc.lines)) {
                 // One more piece would leave the columns: the count stays.
                 l = before;
@@ -306,7 +308,7 @@ void GoodsDocForm::scan()
             if (enterCode(row, matno)) {
                 if (core::session().UserMode.UseCgUnit && !unit.isEmpty() && m_desc.ops.changeUnit)
                     m_desc.ops.changeUnit(m_doc, m_doc.lines[row], unit);
-                m_doc.lines[row].setNum(m_doc.lines[row].num + Fixed(1));
+                m_doc.lines[row].countGiven(m_doc.lines[row].num + Fixed(1));
             }
             keepEmptyLast(m_doc.lines);
         }
@@ -361,7 +363,7 @@ void GoodsDocForm::changeQuantity()
     }
     GoodsLine& l = m_doc.lines[i];
     const GoodsLine before = l;
-    l.setNum(Fixed::fromString(r.text));
+    l.countGiven(Fixed::fromString(r.text));
     if (!linesFitColumns(m_doc.lines)) {
         l = before;
         ui::message(ui::tooLargeForColumn(v), kBox, ui::Icon::Warning);
@@ -456,12 +458,7 @@ bool GoodsDocForm::toCountAfterCode(int i, bool fromEditor)
 {
     // The name, unit and price the goods filled take no keys: a count typed next is the line's.
     if (i < 0 || i >= m_doc.lines.size() || !m_doc.lines[i].hasGoods()) return false;
-    const int count = AdvstGrid1->columnOf("num");
-    if (count < 0 || AdvstGrid1->isColumnHidden(count)) return false;
-    AdvstGrid1->setCurrent(i, "num");
-    if (fromEditor && (AdvstGrid1->currentIndex().flags() & Qt::ItemIsEditable))
-        AdvstGrid1->edit(AdvstGrid1->currentIndex());
-    return true;
+    return AdvstGrid1->leadTo(i, "num", fromEditor);
 }
 
 bool GoodsDocForm::eventFilter(QObject* o, QEvent* e)

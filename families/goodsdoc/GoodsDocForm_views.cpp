@@ -60,7 +60,7 @@ void GoodsDocForm::drawLines()
         r.append(key);
         for (const GridColumn& c : m_desc.columns) {
             QSqlField f(c.field);
-            f.setValue(lineValue(l, c.field));
+            f.setValue(cellValue(m_desc, l, c.field));
             r.append(f);
         }
         rows << r;
@@ -101,7 +101,7 @@ void GoodsDocForm::drawLine(int i)
     d->drawing = true;
     AdvstGrid1->setOrd(i, l.ord > 0 ? QVariant(l.ord) : QVariant());
     for (const GridColumn& c : m_desc.columns) {
-        const QVariant v = lineValue(l, c.field);
+        const QVariant v = cellValue(m_desc, l, c.field);
         if (c.numeric() && v.isValid())
             AdvstGrid1->setValue(i, c.field, Fixed::fromVariant(v), c.display(v));
         else

@@ -21,6 +21,9 @@ struct GoodsLine {
     QString remark;
     Fixed cbprice;                  // cost of one base unit, where the line table keeps it
     Fixed jf;                       // a gift line: the points of one gift
+    // Goods entered and no count typed, scanned or read back yet: a stocktake, where 0 is a
+    // count, refuses such a line at its save rather than store a count nobody made.
+    bool countAwaited = false;
 
     bool hasCode() const { return !matno.trimmed().isEmpty(); }
     bool hasGoods() const { return hasCode() && !matname.trimmed().isEmpty(); }
@@ -32,6 +35,8 @@ struct GoodsLine {
     // Edits of the cells the amount follows: a typed amount gives way to the computed one.
     void setPrice(Fixed p) { price = p, typedAmount.reset(); }
     void setNum(Fixed n) { num = n, typedAmount.reset(); }
+    // A count the clerk gave (typed, scanned, changed by F1).
+    void countGiven(Fixed n) { setNum(n), countAwaited = false; }
     void setDiscount(Fixed d) { discount = d, typedAmount.reset(); }
 };
 

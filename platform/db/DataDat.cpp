@@ -97,4 +97,17 @@ bool write(const QString& path, const db::ConnSettings& s, QString* why)
     return w.commit() || fail();
 }
 
+bool setSslMode(const QString& path, const QString& mode, QString* why)
+{
+    return nolink::writeThrough(
+        path,
+        [&](const QString& temporary) {
+            QSettings ini(temporary, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Data/SslMode"), mode);
+            ini.sync();
+            return ini.status() == QSettings::NoError;
+        },
+        why, 0600, true);
+}
+
 }

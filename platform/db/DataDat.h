@@ -15,6 +15,8 @@ QString certificateFor(const db::ConnSettings& s);
 Status read(const QString& path, const QString& section, db::ConnSettings* out);
 // Writes the file with mode 0600. A relative SQLite file stays relative to the program folder.
 bool write(const QString& path, const db::ConnSettings& s, QString* why = nullptr);
+// The link's mode (SslMode) of the file's [Data] set anew, every other key kept.
+bool setSslMode(const QString& path, const QString& mode, QString* why = nullptr);
 // The SQLite file as opened: relative names are taken from the program folder.
 QString resolveSqliteFile(const QString& name);
 

@@ -119,6 +119,20 @@ QString sequenceEnd(const QString& serverText)
         .arg(name.isEmpty() ? name : ' ' + name + ' ');
 }
 
+QString serverWords(const QString& text, const QString& code)
+{
+    // "ERROR:  <words>(code)" or the words followed by DETAIL, HINT and CONTEXT lines (the
+    // function and line that raised them): the clerk reads the words alone.
+    static const QRegularExpression severity(QStringLiteral("^\\s*(?:ERROR|FATAL|PANIC|错误|致命错误)\\s*:\\s*"));
+    QString words = text;
+    words.remove(severity);
+    const qsizetype line = words.indexOf(QLatin1Char('\n'));
+    if (line >= 0) words.truncate(line);
+    words = words.trimmed();
+    if (!code.isEmpty() && words.endsWith('(' + code + ')')) words.chop(code.size() + 2);
+    return words.trimmed();
+}
+
 [[noreturn]] void raise(const QSqlError& e, const QString& sql, const QSqlDatabase* own)
 {
     // The driver refuses a statement on a connection it has already closed (the server went
@@ -156,6 +170,11 @@ QString sequenceEnd(const QString& serverText)
                       QStringLiteral("本机登录数据库的用户没有这项操作的权限: 操作员、权限和月结只能在服务器所有者的电脑上修改,"
                                      "操作日志不能修改或删除。本次操作没有完成。"),
                       e.nativeErrorCode(), msg.trimmed());
+    // A refusal of the server's own functions and triggers is said in the program's words.
+    if (engine() == Engine::PostgreSQL) {
+        const QString words = serverWords(msg, e.nativeErrorCode());
+        if (!words.isEmpty() && words != msg.trimmed()) throw DbError(kind, words, e.nativeErrorCode(), msg.trimmed());
+    }
     throw DbError(kind, msg, e.nativeErrorCode());
 }
 

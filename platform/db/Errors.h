@@ -18,6 +18,9 @@ DbError::Kind kindOf(const QSqlError& e, const QSqlDatabase* own = nullptr);
 QString busyText(const QString& sql, int seconds = settings().lockTimeout);
 // A figure beyond what a column of figures keeps, named when it is known.
 QString beyondColumns(const QString& figure);
+// PostgreSQL: the words of a refusal without its severity, code and the lines after them
+// (DETAIL, HINT, CONTEXT), as the clerk reads them.
+QString serverWords(const QString& text, const QString& code);
 [[noreturn]] void raise(const QSqlError& e, const QString& sql, const QSqlDatabase* own = nullptr);
 
 } // namespace db

@@ -131,7 +131,8 @@ void waitForAttempt(const QString& key)
     // pooler between desk and server keeps nothing. Asked without waiting, then again after
     // growing pauses in which the desk says that it waits and is painted, until the lock
     // time-out is spent in all; a refusal is the Busy error.
-    const QString sql = QStringLiteral("select pg_try_advisory_xact_lock(7707, hashtext(:k))");
+    const QString sql = g_boundedLocks ? QStringLiteral("select qr_try_xact_lock(7707, hashtext(:k))")
+                                       : QStringLiteral("select pg_try_advisory_xact_lock(7707, hashtext(:k))");
     const auto free = [&] { return scalar(sql, {{"k", key}}).toBool(); };
     QElapsedTimer waited;
     waited.start();

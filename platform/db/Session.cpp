@@ -1,5 +1,6 @@
 #include "platform/db/Session.h"
 #include "platform/db/Writes.h"
+#include "platform/db/Scram.h"
 #include "platform/db/RowList.h"
 #include "platform/db/DataDat.h"
 #include "platform/db/Errors.h"
@@ -34,6 +35,7 @@ int g_reconnects = 0;
 qint64 g_sessionPid = 0;
 qint64 g_lostPid = 0;
 bool g_serverAway = false;
+bool g_boundedLocks = false;
 int g_generation = 0;
 // Ends of the shared connection's sessions (closed or lost): what was prepared on the server
 // outside the driver belongs to the session it was prepared in.
@@ -76,6 +78,12 @@ QString sessionSettingsSql()
         .arg(ms(s.lockTimeout), ms(s.statementTimeout), ms(s.idleTimeout), QString::number(s.keepAlive));
 }
 
+bool linkBound(const ConnSettings& s)
+{
+    return !s.host.startsWith('/')
+           && (s.sslMode == QLatin1String("require") || s.sslMode.startsWith(QLatin1String("verify-")));
+}
+
 QString connectOptions(const ConnSettings& s)
 {
     // The desk notices a server that vanished mid-answer as the server notices the desk.
@@ -85,6 +93,9 @@ QString connectOptions(const ConnSettings& s)
                               .arg(s.keepAlive)
                               .arg(s.keepAlive * 4 * 1000)
                               .arg(s.sslMode);
+        // A login on an encrypted link is bound to it: no password in clear or as MD5 to whoever
+        // answers with a certificate of its own.
+        if (linkBound(s)) options += QStringLiteral(";channel_binding=require");
         // Quoted as libpq reads a value; the driver turns every ';' into a blank.
         if (const QString file = datadat::certificateFor(s); !file.isEmpty())
             options += ";sslrootcert='" + QString(file).replace('\\', "\\\\").replace('\'', "\\'") + "'";
@@ -192,9 +203,15 @@ void setUp(QSqlDatabase& d)
 void rememberSession()
 {
     g_sessionPid = 0;
+    g_boundedLocks = false;
     if (engine() != Engine::PostgreSQL) return;
     QSqlQuery q(connection());
-    if (q.exec("select pg_backend_pid()") && q.next()) g_sessionPid = q.value(0).toLongLong();
+    if (q.exec("select pg_backend_pid(), to_regprocedure('qr_xact_lock(bigint)') is not null"
+               " and not has_function_privilege('pg_catalog.pg_advisory_xact_lock(bigint)', 'EXECUTE')")
+        && q.next()) {
+        g_sessionPid = q.value(0).toLongLong();
+        g_boundedLocks = q.value(1).toBool();
+    }
 }
 
 // The shared connection as a broken link leaves it: closed, with what lived on it.
@@ -216,6 +233,18 @@ PGconn* sharedPgConn()
     return engine() == Engine::PostgreSQL && isOpen() ? pgConnOf(connection()) : nullptr;
 }
 
+QString scramVerifier(const QString& password)
+{
+    PGconn* c = sharedPgConn();
+    if (!c) return {};
+    // libpq salts and stretches it as the server does (SASLprep included), on this computer.
+    char* made = PQencryptPasswordConn(c, password.toUtf8().constData(), "", "scram-sha-256");
+    if (!made) return {};
+    const QString out = QString::fromLatin1(made);
+    PQfreemem(made);
+    return out;
+}
+
 // A connection of its own to the shared connection's server, begun without blocking (libpq's
 // PQconnectPoll goes on with it); nullptr when it could not even begin.
 PGconn* startSideConnection(qint64 timeoutSeconds)
@@ -225,10 +254,11 @@ PGconn* startSideConnection(qint64 timeoutSeconds)
                      name = s.database.toUtf8(), user = s.user.toUtf8(), password = s.password.toUtf8(),
                      ssl = s.sslMode.toUtf8(), timeout = QByteArray::number(timeoutSeconds),
                      root = datadat::certificateFor(s).toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "connect_timeout",
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "connect_timeout", "channel_binding",
                           root.isEmpty() ? nullptr : "sslrootcert", nullptr};
     const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
-                            password.constData(), ssl.constData(), timeout.constData(), root.constData(), nullptr};
+                            password.constData(), ssl.constData(), timeout.constData(),
+                            linkBound(s) ? "require" : nullptr, root.constData(), nullptr};
     PGconn* c = PQconnectStartParams(keys, values, 0);
     if (c && PQstatus(c) == CONNECTION_BAD) {
         PQfinish(c);

@@ -29,6 +29,9 @@ extern int g_reconnects;
 extern qint64 g_sessionPid;
 extern qint64 g_lostPid;
 extern bool g_serverAway;
+// The shared session takes its advisory locks through the schema's bounded functions (the
+// server's own are withheld from its role).
+extern bool g_boundedLocks;
 extern int g_generation;
 // Ends of the shared connection's sessions (closed or lost): what was prepared on the server
 // outside the driver belongs to the session it was prepared in.

@@ -57,6 +57,7 @@ QElapsedTimer& spanClock()
     return t;
 }
 
+const char* const kTakeAttemptKeyBounded = "select qr_xact_lock(7707, hashtext($1))";
 void rolledBack()
 {
     const QList<std::function<void()>> hooks = std::exchange(g_onRollback, {});
@@ -73,10 +74,11 @@ void beginHoldingKey(const QString& key)
     Pipeline p(conn);
     const QByteArray k = key.toUtf8();
     const char* const values[1] = {k.constData()};
+    const char* const take = g_boundedLocks ? kTakeAttemptKeyBounded : kTakeAttemptKey;
     p.sync(PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
-               && PQsendQueryParams(conn, kTakeAttemptKey, 1, nullptr, values, nullptr, nullptr, 0),
+               && PQsendQueryParams(conn, take, 1, nullptr, values, nullptr, nullptr, 0),
            2);
-    p.end(QString::fromLatin1(kTakeAttemptKey));
+    p.end(QString::fromLatin1(take));
 }
 
 void stopIfKeptLeftOpen(const char* at)
@@ -220,7 +222,10 @@ void lockDatabase(qint64 key)
 {
     if (!inTransaction()) throw DbError(DbError::Other, QStringLiteral("lockDatabase outside a transaction"));
     // Kept: one round trip, where a statement prepared for the call takes three.
-    if (engine() == Engine::PostgreSQL) kept(QStringLiteral("select pg_advisory_xact_lock(:k)")).exec({{"k", key}}).finish();
+    if (engine() == Engine::PostgreSQL)
+        kept(g_boundedLocks ? QStringLiteral("select qr_xact_lock(:k)") : QStringLiteral("select pg_advisory_xact_lock(:k)"))
+            .exec({{"k", key}})
+            .finish();
 }
 
 Stmt affectingRow(Stmt s)

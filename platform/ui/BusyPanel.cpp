@@ -1,4 +1,5 @@
 #include "platform/ui/BusyPanel.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/Later.h"
 #include "platform/ui/LockWait.h"
 #include "platform/db/LockWait.h"
@@ -119,7 +120,7 @@ public:
 
 InputPaused::InputPaused(QWidget* window) : m_filter(new InputSwallower(window, qApp))
 {
-    qApp->installEventFilter(m_filter);
+    filterEvents(EventPlace::Work, m_filter);
 }
 
 InputPaused::~InputPaused() { delete m_filter; }
@@ -163,9 +164,9 @@ void busyTick();
 void startWork(BusyWork::Sign* s)
 {
     s->swallower = new InputSwallower(nullptr, qApp, &s->held);
-    qApp->installEventFilter(s->swallower);
+    filterEvents(EventPlace::Work, s->swallower);
     s->timers = new TimerHold(qApp);
-    qApp->installEventFilter(s->timers);
+    filterEvents(EventPlace::Work, s->timers);
     detail::setWorkRunning(true);
     db::setWorkTickHook(&busyTick);
 }

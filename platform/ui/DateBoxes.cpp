@@ -1,4 +1,6 @@
 #include "platform/ui/DateBoxes.h"
+#include "platform/ui/ReadOnlyBox.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/Msg.h"
 #include "platform/ui/DateEntry.h"
 #include <QAbstractItemView>
@@ -8,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -30,8 +34,8 @@ public:
     {
         setObjectName(kTypingName);
         m_line->installEventFilter(this);
-        // Text is never dropped into a date: it is pasted or typed.
-        m_line->setAcceptDrops(false);
+        // Text dropped into a date is pasted, as Ctrl+V pastes it.
+        m_line->setAcceptDrops(true);
     }
 
     void watchCalendar()
@@ -50,12 +54,20 @@ public:
     {
         if (obj == m_line) {
             if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonDblClick) {
-                // The middle button would paste the mouse selection past the rule.
+                // The middle button pastes the mouse selection through the rule, at its release.
                 if (static_cast<QMouseEvent*>(ev)->button() == Qt::MiddleButton) return true;
                 // A click moves the cursor: what was typed is taken first.
                 finish();
             } else if (ev->type() == QEvent::MouseButtonRelease) {
-                return static_cast<QMouseEvent*>(ev)->button() == Qt::MiddleButton;
+                if (static_cast<QMouseEvent*>(ev)->button() != Qt::MiddleButton) return false;
+                if (pastesByMouse(ev)) paste(QGuiApplication::clipboard()->text(QClipboard::Selection));
+                return true;
+            } else if (dropsText(ev)) {
+                auto* d = static_cast<QDropEvent*>(ev);
+                d->setDropAction(Qt::CopyAction);
+                d->accept();
+                if (ev->type() == QEvent::Drop) paste(d->mimeData()->text());
+                return true;
             } else if (ev->type() == QEvent::InputMethod) {
                 const QString commit = static_cast<QInputMethodEvent*>(ev)->commitString();
                 text(commit, commit.size() > 1);
@@ -91,7 +103,7 @@ public:
         return true;
     }
     void text(const QString& s, bool aloud);
-    void paste();
+    void paste(const QString& clip);
     bool finish();
     void contextMenu(QContextMenuEvent* e);
 
@@ -133,7 +145,7 @@ private:
         m_keys.clear();
         m_done = false;
         m_active = true;
-        qApp->installEventFilter(this);
+        filterEvents(EventPlace::Dates, this);
         return true;
     }
 
@@ -141,7 +153,7 @@ private:
     {
         m_active = false;
         m_keys.clear();
-        qApp->removeEventFilter(this);
+        stopFiltering(this);
     }
 
     // The keys read from section `from` on, over the box as it was when the entry began.
@@ -444,7 +456,7 @@ bool DateTyping::keyPress(QKeyEvent* k)
     if (m_active && moved() && !finish()) return true;
     if (m_box->isReadOnly() || !m_box->isEnabled()) return false;
     if (k->matches(QKeySequence::Paste)) {
-        paste();
+        paste(QGuiApplication::clipboard()->text());
         return true;
     }
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return tab(key == Qt::Key_Tab);
@@ -497,10 +509,10 @@ void DateTyping::text(const QString& s, bool aloud)
 }
 
 // A pasted text is typed over the whole date; what is not a date is refused.
-void DateTyping::paste()
+void DateTyping::paste(const QString& clip)
 {
     if (m_box->isReadOnly() || !m_box->isEnabled()) return;
-    const QString text = folded(QGuiApplication::clipboard()->text()).trimmed();
+    const QString text = folded(clip).trimmed();
     if (text.isEmpty()) return;
     if (m_active && !finish()) return;
     if (!begin(true)) return;
@@ -597,7 +609,7 @@ void DateTyping::contextMenu(QContextMenuEvent* e)
     QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), m_line, &QLineEdit::copy);
     copy->setObjectName(QStringLiteral("edit-copy"));
     copy->setEnabled(m_line->hasSelectedText());
-    QAction* paste = menu.addAction(QStringLiteral("粘贴(&P)"), this, [this] { this->paste(); });
+    QAction* paste = menu.addAction(QStringLiteral("粘贴(&P)"), this, [this] { this->paste(QGuiApplication::clipboard()->text()); });
     paste->setObjectName(QStringLiteral("edit-paste"));
     paste->setEnabled(!m_box->isReadOnly() && m_box->isEnabled()
                       && !QGuiApplication::clipboard()->text().trimmed().isEmpty());

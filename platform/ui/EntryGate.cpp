@@ -1,4 +1,5 @@
 #include "platform/ui/EntryGate.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/NumberText.h"
 #include "platform/ui/DateBoxes.h"
@@ -169,14 +170,6 @@ public:
         }
         case QEvent::MouseButtonRelease:
             return std::exchange(m_eatRelease, false);
-        case QEvent::FocusIn:
-            // First in line again: a window's own key filter (a desk's keys) must not act on a
-            // key whose entry the gate refuses.
-            if (gated(qobject_cast<QLineEdit*>(obj)))
-                QTimer::singleShot(0, this, [this] {
-                    if (qApp) qApp->installEventFilter(this);
-                });
-            return false;
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(ev)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
@@ -244,7 +237,9 @@ void watchEntryEnds()
     static QPointer<EntryEnds> watch;
     if (watch || !qApp) return;
     watch = new EntryEnds(qApp);
-    qApp->installEventFilter(watch);
+    // Before a window's own key filter (a desk's keys): it must not act on a key whose entry the
+    // gate refuses.
+    filterEvents(EventPlace::EntryEnds, watch);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "platform/ui/GridKeys.h"
+#include "platform/ui/ReadOnlyBox.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/EntryGate.h"
 #include "platform/ui/TypedText.h"
 #include "platform/db/NumberText.h"
@@ -21,7 +23,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -177,8 +181,8 @@ QString oneLine(const QString& text) { return cleanLine(text).trimmed(); }
 namespace {
 
 // The rules hold for whatever reaches the box, not only for single keys: a paste (keys,
-// context menu, middle button) and an input method's commit. What a Chinese input mode types is
-// first read as what it stands for.
+// context menu, middle button, a drop) and an input method's commit. What a Chinese input mode
+// types is first read as what it stands for.
 constexpr const char* kKindProperty = "qrKeyKind";
 constexpr const char* kNoMinusProperty = "qrNoMinus";
 constexpr const char* kPercentProperty = "qrPercent";
@@ -279,12 +283,24 @@ public:
         case QEvent::KeyPress: return keyPress(edit, static_cast<QKeyEvent*>(ev));
         case QEvent::InputMethod: return inputMethod(edit, static_cast<QInputMethodEvent*>(ev));
         case QEvent::ContextMenu: return contextMenu(edit, static_cast<QContextMenuEvent*>(ev));
-        case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            if (me->button() != Qt::MiddleButton || edit->isReadOnly() || !QGuiApplication::clipboard()->supportsSelection())
-                return false;
+        case QEvent::MouseButtonRelease:
+            if (!pastesByMouse(ev) || edit->isReadOnly()) return false;
             edit->deselect();
             paste(edit, QGuiApplication::clipboard()->text(QClipboard::Selection));
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            if (!dropsText(ev) || edit->isReadOnly()) return false;
+            // Copied, never moved: what is refused here stays where it was dragged from.
+            auto* d = static_cast<QDropEvent*>(ev);
+            d->setDropAction(Qt::CopyAction);
+            d->accept();
+            if (ev->type() == QEvent::Drop) {
+                edit->deselect();
+                edit->setCursorPosition(edit->cursorPositionAt(d->position().toPoint()));
+                paste(edit, d->mimeData()->text());
+            }
             return true;
         }
         default: return false;
@@ -601,7 +617,7 @@ void guardOneLineBoxes()
     static QPointer<OneLineGuard> guard;
     if (guard || !qApp) return;
     guard = new OneLineGuard(qApp);
-    qApp->installEventFilter(guard);
+    filterEvents(EventPlace::Boxes, guard);
 }
 
 void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guardMinus)
@@ -612,7 +628,6 @@ void installKeyFilter(QLineEdit* edit, int kind, bool useEditKeyCheck, bool guar
 void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules)
 {
     if (!edit) return;
-    edit->setAcceptDrops(false);
     edit->setProperty(kKindProperty, kind);
     edit->setProperty(kNoMinusProperty, rules.noMinus || edit->property(kNoMinusProperty).toBool());
     edit->installEventFilter(new EditKeyFilter(edit, kind, rules));
@@ -624,7 +639,6 @@ void installKeyFilter(QLineEdit* edit, int kind, const KeyRules& rules)
 void installCodeFilter(QLineEdit* edit, const QString& extraChars, int maxLength, bool letters)
 {
     if (!edit) return;
-    edit->setAcceptDrops(false);
     edit->setMaxLength(maxLength);
     edit->setProperty(kKindProperty, 0);
     edit->setProperty(kNoMinusProperty, true);

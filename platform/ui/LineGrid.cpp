@@ -619,6 +619,15 @@ bool LineGrid::enterMove()
     return true;
 }
 
+bool LineGrid::leadTo(int line, const QString& field, bool fromEditor)
+{
+    const int c = columnOf(field);
+    if (c < 0 || isColumnHidden(c) || line < 0 || line >= lineCount()) return false;
+    setCurrent(line, field);
+    if (fromEditor && (currentIndex().flags() & Qt::ItemIsEditable)) edit(currentIndex());
+    return true;
+}
+
 bool LineGrid::insertLines(int line, int count)
 {
     if (state() == EditingState || line > lineCount() - 1 || count < 1) return false;
@@ -854,7 +863,11 @@ bool LineGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     const bool typed = trigger == AnyKeyPressed || trigger == EditKeyPressed;
     if (!(trigger == AllEditTriggers || (typed && (editTriggers() & trigger))) || state() == EditingState)
         return false;
-    if (!GridViewBase::edit(index, DoubleClicked, nullptr)) return false;
+    // Only a double-click or a move of the cursor ends that wait, and a grid where a double-click
+    // does something else (the checkout desk deletes the line) opens no editor on one: the wait is
+    // ended as a move ends it, and the editor opened as any road opens it.
+    GridViewBase::edit(index, CurrentChanged, nullptr);
+    if (state() != EditingState && !GridViewBase::edit(index, AllEditTriggers, nullptr)) return false;
     if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress)
         for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (editor->isVisible()) QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);

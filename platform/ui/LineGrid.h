@@ -130,6 +130,10 @@ public:
     void lockFiguresWithout(std::function<bool(int line)> hasKey);
     // One Enter step; adds a line when on the last line with the first column filled.
     bool enterMove();
+    // Enter or Tab leading past the cells between to field of the line (the count after goods
+    // found): the cursor goes there, and from an open editor editing goes on there, so that the
+    // keys typed next land in it. False when the field is not shown.
+    bool leadTo(int line, const QString& field, bool fromEditor);
 
     // Read-only (browsing): no cell opens an editor or takes a click on its check, and no key
     // adds or removes lines, whatever the edit triggers. Entering or leaving it drops pending

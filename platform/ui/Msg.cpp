@@ -1,5 +1,6 @@
 #include "platform/ui/Msg.h"
 #include "platform/ui/BusyPanel.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/db/Paths.h"
 #include <QAbstractFileIconProvider>
 #include "platform/ui/LockWait.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <cstdlib>
@@ -38,7 +40,8 @@ QWidget* parentWindow()
 
 // Keys typed ahead reach a box before its words can have been read: none of them answers it,
 // and the box says which were not taken. A box shown while the clerk was typing into its window
-// takes a key as typed ahead until ReadMs pass without one.
+// (the key that brought it up counts) takes a key as typed ahead until ReadMs pass without one,
+// counted from the box's appearing at the earliest.
 constexpr int ReadMs = 400;
 
 qint64 nowMs()
@@ -59,7 +62,8 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress)
+        // A key a shortcut takes comes as its override only.
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
             if (auto* w = qobject_cast<QWidget*>(o)) {
                 window = w->window();
                 at = nowMs();
@@ -71,22 +75,32 @@ TypingWatch* g_typing = nullptr;
 
 void watchTyping()
 {
+    // Seen before any other filter: a key a box refuses, or a desk key that asks, counts as typed
+    // for the message it brings up.
     g_typing = new TypingWatch;
-    qApp->installEventFilter(g_typing);
+    filterEvents(EventPlace::Typing, g_typing);
 }
 Q_COREAPP_STARTUP_FUNCTION(watchTyping)
 
 class TypedAhead : public QObject {
 public:
-    TypedAhead(QMessageBox& box, qint64 lastKey) : m_box(box), m_last(lastKey) { qApp->installEventFilter(this); }
-    ~TypedAhead() override { qApp->removeEventFilter(this); }
+    TypedAhead(QMessageBox& box, qint64 lastKey) : m_box(box), m_last(lastKey) { filterEvents(EventPlace::Message, this); }
+    ~TypedAhead() override { stopFiltering(this); }
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        // The box may come up a while after the key that brought it (a question after a look-up).
+        if (e->type() == QEvent::Show && o == &m_box) m_last = std::max(m_last, nowMs());
+        const auto t = e->type();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride) return false;
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->window() != &m_box || nowMs() - m_last >= ReadMs) return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
+        auto* k = static_cast<QKeyEvent*>(e);
+        // A button's mnemonic would answer through its shortcut: the key comes as a key instead.
+        if (t == QEvent::ShortcutOverride) {
+            k->accept();
+            return true;
+        }
         const QString name = keyName(k);
         if (name.isEmpty()) return false;
         if (e->type() == QEvent::KeyPress) {

@@ -1,5 +1,11 @@
 #include "platform/ui/ReadOnlyBox.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/Msg.h"
+#include "platform/ui/Later.h"
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -97,6 +103,9 @@ Words* wordsOf(const QWidget* box)
     return dynamic_cast<Words*>(box->findChild<QObject*>(kWords, Qt::FindDirectChildrenOnly));
 }
 
+// Says the box's words.
+void say(QWidget* box);
+
 // False when the box was emptied instead (a box its chooser fills).
 bool refuse(QWidget* box, const QKeyEvent* k)
 {
@@ -107,9 +116,7 @@ bool refuse(QWidget* box, const QKeyEvent* k)
         line->clear();
         return false;
     }
-    QString why = w && w->why ? w->why() : QString();
-    if (why.isEmpty()) why = noKeysHere();
-    ui::message(why, QStringLiteral("提示"), ui::Icon::Warning);
+    say(box);
     return true;
 }
 
@@ -155,13 +162,16 @@ QWidget* refusing(QObject* o)
     return box && isReadOnly(box) && box->isEnabled() ? box : nullptr;
 }
 
+// What the rule does with e at o; true when it took e.
+bool rule(QObject* o, QEvent* e);
+
 // Sees every box of the program change its read-only state, and every key that reaches a box
 // taking none.
 class Watch : public QObject {
 public:
     using QObject::QObject;
 
-    bool eventFilter(QObject* o, QEvent* e) override { return readOnlyBoxRule(o, e); }
+    bool eventFilter(QObject* o, QEvent* e) override { return rule(o, e); }
 };
 
 void give(QLineEdit* box, std::function<QString()> why, std::function<bool()> mayEmpty, bool scans = false)
@@ -180,10 +190,39 @@ void watchReadOnlyBoxes()
     static QPointer<Watch> watch;
     if (watch || !qApp) return;
     watch = new Watch(qApp);
-    qApp->installEventFilter(watch);
+    filterEvents(EventPlace::Boxes, watch);
 }
 
-bool readOnlyBoxRule(QObject* o, QEvent* e)
+namespace {
+
+// The box a click, a middle button or a drag lands on as the clerk sees it: the edit of a date
+// or number box is its box's, the page of a text box its box's.
+QWidget* boxAt(QObject* o)
+{
+    auto* w = qobject_cast<QWidget*>(o);
+    QWidget* p = w ? w->parentWidget() : nullptr;
+    if (qobject_cast<QLineEdit*>(o) && qobject_cast<QAbstractSpinBox*>(p)) return p;
+    if (p && (qobject_cast<QPlainTextEdit*>(p) || qobject_cast<QTextEdit*>(p))
+        && static_cast<QAbstractScrollArea*>(p)->viewport() == w)
+        return p;
+    return boxOf(o);
+}
+
+QWidget* refusingAt(QObject* o)
+{
+    QWidget* box = boxAt(o);
+    return box && isReadOnly(box) && box->isEnabled() ? box : nullptr;
+}
+
+void say(QWidget* box)
+{
+    const Words* w = wordsOf(box);
+    QString why = w && w->why ? w->why() : QString();
+    if (why.isEmpty()) why = noKeysHere();
+    ui::message(why, QStringLiteral("提示"), ui::Icon::Warning);
+}
+
+bool rule(QObject* o, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::ReadOnlyChange:
@@ -192,6 +231,19 @@ bool readOnlyBoxRule(QObject* o, QEvent* e)
     case QEvent::MouseButtonPress:
         refusedScan().end();
         return false;
+    case QEvent::MouseButtonRelease: {
+        // The mouse's paste is a paste: refused as Ctrl+V is.
+        QWidget* box = pastesByMouse(e) ? refusingAt(o) : nullptr;
+        if (!box) return false;
+        say(box);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        QWidget* box = dropsText(e) ? refusingAt(o) : nullptr;
+        return box && refuseDrop(e, box, [box] { say(box); });
+    }
     case QEvent::ShortcutOverride: {
         // A paste or cut is the box's key, refused there, not a command of its window.
         auto* k = static_cast<QKeyEvent*>(e);
@@ -210,6 +262,36 @@ bool readOnlyBoxRule(QObject* o, QEvent* e)
     }
     default: return false;
     }
+}
+
+} // namespace
+
+bool pastesByMouse(const QEvent* e)
+{
+    return e->type() == QEvent::MouseButtonRelease && static_cast<const QMouseEvent*>(e)->button() == Qt::MiddleButton
+        && QGuiApplication::clipboard()->supportsSelection();
+}
+
+bool refuseDrop(QEvent* e, QObject* context, std::function<void()> say)
+{
+    auto* d = static_cast<QDropEvent*>(e);
+    if (e->type() != QEvent::Drop) {
+        d->setDropAction(Qt::CopyAction);
+        d->accept();
+        return true;
+    }
+    d->setDropAction(Qt::IgnoreAction);
+    d->ignore();
+    ui::later(context, std::move(say));
+    return true;
+}
+
+bool dropsText(const QEvent* e)
+{
+    const auto t = e->type();
+    if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) return false;
+    const QMimeData* m = static_cast<const QDropEvent*>(e)->mimeData();
+    return m && m->hasText();
 }
 
 QString noKeysHere() { return QStringLiteral("此栏不能输入！"); }

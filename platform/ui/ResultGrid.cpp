@@ -348,7 +348,8 @@ void ResultGrid::recomputeFooter()
             continue;
         }
         const Fixed sum = Fixed::fromRaw(int64_t(total));
-        m_sums[c] = m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(sum.raw() / Fixed::Scale))
+        // A whole-number column foots its exact sum rounded once (1.5 × 3 foots 5, not 4).
+        m_sums[c] = m_columns.at(c).kind == GridColumn::Integer ? QVariant(qlonglong(sum.rounded(0).raw() / Fixed::Scale))
                                                                : db::figureValue(sum);
     }
     refreshFooter();

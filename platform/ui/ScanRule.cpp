@@ -1,4 +1,5 @@
 #include "platform/ui/ScanRule.h"
+#include "platform/ui/EventOrder.h"
 #include "platform/ui/Later.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
@@ -196,10 +197,6 @@ public:
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
             const bool back = r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason;
             if (refusesScans(box) && !(back && underWay(box))) beginEntry(box);
-            // First in line again: a window's own filter must not act on a scan before the rule.
-            QTimer::singleShot(0, this, [this] {
-                if (qApp) qApp->installEventFilter(this);
-            });
             return false;
         }
         case QEvent::FocusOut: return focusOut(o, static_cast<QFocusEvent*>(e));
@@ -474,7 +471,8 @@ ScanGuard* guard()
     static QPointer<ScanGuard> g;
     if (!g && qApp) {
         g = new ScanGuard(qApp);
-        qApp->installEventFilter(g);
+        // Before a window's own filter: it must not act on a scan before the rule.
+        filterEvents(EventPlace::Scans, g);
     }
     return g;
 }
@@ -519,8 +517,6 @@ QString scanRefusal(const QLineEdit* box, const QString& text)
 void refuseScans(QLineEdit* box)
 {
     if (!box || !guard()) return;
-    // Installed again, it sees the keys before any window filter installed since.
-    qApp->installEventFilter(guard());
     box->setProperty(kGuarded, true);
 }
 
@@ -563,7 +559,6 @@ void watchScanBursts(KeyClock clock)
 {
     if (!guard()) return;
     guard()->setClock(std::move(clock));
-    qApp->installEventFilter(guard());
 }
 
 void stopWatchingScanBursts()

@@ -4,6 +4,7 @@
 #include "tests/common/GoodsDocShop.h"
 #include "tests/common/DateKeys.h"
 #include "tests/common/ClerkKeys.h"
+#include "tests/common/MouseRoads.h"
 #include "tests/pos/DeskDriver.h"
 #include "families/goodsdoc/GoodsDocForm.h"
 #include "platform/ui/GridKeys.h"
@@ -157,23 +158,60 @@ private:
                 if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
                 g->setFocus();
                 g->setCurrent(0, field);
-                g->edit(g->currentIndex());
-                QLineEdit* editor = qrtest::gridEditor(g);
-                if (!editor) break;
+                const QString name = where + "/" + g->objectName() + "." + field;
                 const Fixed before = g->number(0, field);
                 m_a.clear();
-                entry(where + "/" + g->objectName() + "." + field, w, editor, tool,
+                // Now and then the current cell clicked and a key typed at once, sooner than a
+                // double-click could follow: that key opens the editor over what the cell shows,
+                // and goes in.
+                QChar first;
+                QString opened;
+                if (m_rng.bounded(3) == 0 && (g->currentIndex().flags() & Qt::ItemIsEditable)) {
+                    opened = g->currentIndex().data(Qt::EditRole).toString();
+                    first = kPieces.at(m_rng.bounded(int(kPieces.size()))).at(0);
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+                    QWidget* to = QApplication::focusWidget();
+                    qrtest::typeKeys(to && to->window() == g->window() ? to : g, QString(first));
+                    if (!qrtest::gridEditor(g)) {
+                        faults << name + ": \"" + first + "\" typed at once after a click on the cell opened no editor (said: "
+                                      + m_a.texts().join(" | ") + ")";
+                        break;
+                    }
+                } else {
+                    g->edit(g->currentIndex());
+                }
+                QLineEdit* editor = qrtest::gridEditor(g);
+                if (!editor) break;
+                entry(name, w, editor, tool,
                       [g, field] {
                           // A window's own key or tool button takes an editor left open first, as
                           // the documents and the desks do.
                           g->commitOpenEditor();
                           return g->number(0, field);
                       },
-                      before);
+                      before, first, opened);
                 if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
                 m_a.clear();
             }
         }
+    }
+
+    // clip pasted into the box by one of the roads a clerk has: Ctrl+V, the middle button's paste
+    // of the selection (where the platform keeps one) or a drop, each at the cursor. The road.
+    QString pasteBy(QLineEdit* box, const QString& clip)
+    {
+        const int road = m_rng.bounded(qrtest::hasSelection() ? 3 : 2);
+        if (road == 1) {
+            qrtest::dropText(box, clip);
+            return QStringLiteral("drop");
+        }
+        if (road == 2) {
+            qrtest::middlePaste(box, clip);
+            return QStringLiteral("middle button");
+        }
+        QGuiApplication::clipboard()->setText(clip);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        return QStringLiteral("paste");
     }
 
     // Keys at a box that takes none, after a click on it: the click gives it the keys; a character,
@@ -184,6 +222,9 @@ private:
         m_a.clear();
         // An entry before may have closed the dialog, or changed the box.
         if (!box || !box->isVisible() || !box->isEnabled() || !box->isReadOnly()) return;
+        // The clerk works in the window in front (an X server without a window manager leaves
+        // a window it shows in the back).
+        QApplication::setActiveWindow(box->window());
         if (box->focusPolicy() & Qt::ClickFocus) QTest::mouseClick(box, Qt::LeftButton);
         else box->setFocus(Qt::TabFocusReason);
         qrtest::settle();
@@ -202,11 +243,13 @@ private:
         clerk::Keys keys(box, true);
         QString did;
         switch (m_rng.bounded(4)) {
-        case 0:
-            QGuiApplication::clipboard()->setText(kPieces.at(m_rng.bounded(int(kPieces.size()))));
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-            did = "paste";
+        case 0: {
+            const QString clip = kPieces.at(m_rng.bounded(int(kPieces.size())));
+            did = pasteBy(box, clip);
+            // The words of a drop wait for the drag to end.
+            qrtest::settle();
             break;
+        }
         case 1:
             QTest::keyClick(box, Qt::Key_Backspace);
             keys.backspace();
@@ -242,17 +285,22 @@ private:
     }
 
     // One entry into the box; cell: what the line behind a grid cell holds (the editor closes as
-    // the entry ends), with its value before.
+    // the entry ends), with its value before. first: the key that opened the cell's editor over
+    // the text it showed (opened), typed before the entry's other keys.
     void entry(const QString& name, QWidget* w, QPointer<QLineEdit> box, QToolButton* tool,
-               const std::function<Fixed()>& cell, Fixed cellBefore)
+               const std::function<Fixed()>& cell, Fixed cellBefore, QChar first = {}, const QString& opened = {})
     {
         ++entries;
-        const QString before = box->text();
+        const QString before = first.isNull() ? box->text() : opened;
         QStringList did;
         QString prePaste;
         // The walk's own account of what the keys make of the box's text; the box must show it
         // after every key.
-        clerk::Keys keys(box);
+        clerk::Keys keys = first.isNull() ? clerk::Keys(box) : clerk::Keys(box, opened);
+        if (!first.isNull()) {
+            keys.type(first);
+            did << "click, " + QString(first) + " at once";
+        }
         QString keyFault;
         // A word said while typing (a window's own, or a paste refused) ends the entry's keys:
         // what the box holds then is judged with what was said.
@@ -302,10 +350,12 @@ private:
             } else {
                 QString clip;
                 for (int p = 1 + m_rng.bounded(4); p > 0; --p) clip += kPieces.at(m_rng.bounded(int(kPieces.size())));
-                QGuiApplication::clipboard()->setText(clip);
                 prePaste = box->text();
-                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-                did << "paste[" + clip + "]";
+                const QString road = pasteBy(box, clip);
+                // The mouse points at the cursor: the selection goes, and the text is pasted there.
+                if (road != QLatin1String("paste")) keys.pointed();
+                qrtest::settle();
+                did << "paste[" + clip + "]" + (road == QLatin1String("paste") ? QString() : " by " + road);
                 // A refused paste ends the entry.
                 if (!m_a.shown.isEmpty()) {
                     if (box) keyFault = keys.pasted(clip, true, box);
@@ -707,6 +757,38 @@ void perform(QWidget* w, const Step& s)
     qrtest::settle();
 }
 
+// The payment dialog paid in cash to the amount it asks, without a receipt.
+std::function<int(QDialog*)> paidInCash()
+{
+    return [](QDialog* d) {
+        auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(d);
+        if (!z) return int(QDialog::Rejected);
+        d->show();
+        d->activateWindow();
+        (void)QTest::qWaitForWindowActive(d);
+        qrtest::settle();
+        fillBox(d, "EdtZ_XJ", z->EdtYS->text());
+        confirmation(d, "Button1", "BtnPrintNo")(1);
+        const int r = d->result();
+        if (d->isVisible()) d->reject();
+        return r;
+    };
+}
+
+// F2 at a desk, its bill paid in cash.
+Press settleInCash(QWidget* desk, qrtest::ScriptedAnswerer& a)
+{
+    return [desk, &a](quint32) {
+        a.dialogs.clear();
+        a.dialogs << paidInCash();
+        QTest::keyClick(desk, Qt::Key_F2);
+        qrtest::settle();
+        // A key that opened no dialog leaves none waiting for the next.
+        a.dialogs.clear();
+        return QStringLiteral("F2");
+    };
+}
+
 // A window of a save: opened, the steps done, then the entry and the save button.
 Fixture form(const char* name, std::function<void()> seed, const char* cls, const QList<Step>& steps,
              const char* save = "SpeedButtonSave")
@@ -833,6 +915,18 @@ const Fixture kFixtures[] = {
          QTest::keyClick(w.get(), Qt::Key_F2);
          qrtest::settle();
      }},
+    // The count a scan or a tile made, typed over before F2.
+    {"Pos零售数量", qrtest::retailShop,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = retailWithG9();
+         entry(w.get(), settleInCash(w.get(), a));
+     }},
+    {"Pos收银数量", seedCheckout,
+     [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
+         auto w = qrtest::openWindow("TfrmVip_jzPos");
+         qrtest::clickTile(qobject_cast<TfrmVip_jzPos*>(w.get()), "X01");
+         entry(w.get(), settleInCash(w.get(), a));
+     }},
     {"挂账", seedCheckout,
      [](const QString&, const EntryThenSave& entry, qrtest::ScriptedAnswerer& a) {
          auto w = qrtest::openWindow("TfrmVip_jzPos");
@@ -905,6 +999,8 @@ const StoredBox kStored[] = {
     // The card gives what the bill took from it.
     {"Pos零售会员", "Edt_hyk", "100", "select 200 - c.Cardvalue from Vip_Cardinfo c, mat_xchumt m where c.card_id = 'V1'"},
     {"Pos零售挂账", "Edt_RenCi", "1", "select RenCi from mat_xchumt"},
+    {"Pos零售数量", "AdvstGrid1.num", "1", "select num from mat_xchudt"},
+    {"Pos收银数量", "AdvstGrid1.num", "1", "select num from Vip_JZDt"},
     {"Pos收银", "EdtZ_XJ", "33", "select xjM from Vip_JZMt"},
     {"Pos收银", "EdtZ_SK", "33", "select hyCardM from Vip_JZMt"},
     {"Pos收银", "EdtZ_ML", "", "select molingM from Vip_JZMt"},
@@ -1015,6 +1111,11 @@ private:
         const QString name = QString::fromLatin1(row.box);
         m_date = false;
         QPointer<QLineEdit> box;
+        // A cell clicked and typed at once, sooner than a double-click could follow: the first
+        // key opens the editor over what the cell showed (opened), and goes in.
+        QPointer<LineGrid> atOnce;
+        bool clicked = false;
+        QString opened;
         if (name.contains(u'.')) {
             LineGrid* g = w->findChild<LineGrid*>(name.section(u'.', 0, 0));
             if (!g) return;
@@ -1022,8 +1123,15 @@ private:
             if (QLineEdit* open = qrtest::gridEditor(g)) QTest::keyClick(open, Qt::Key_Escape);
             g->setFocus();
             g->setCurrent(0, field);
-            g->edit(g->currentIndex());
-            box = qrtest::gridEditor(g);
+            if (m_rng.bounded(3) == 0 && (g->currentIndex().flags() & Qt::ItemIsEditable)) {
+                atOnce = g;
+                clicked = true;
+                opened = g->currentIndex().data(Qt::EditRole).toString();
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+            } else {
+                g->edit(g->currentIndex());
+                box = qrtest::gridEditor(g);
+            }
         } else if (auto* d = w->findChild<QDateTimeEdit*>(name)) {
             m_date = true;
             dateEntry(row, w, d, press);
@@ -1032,21 +1140,41 @@ private:
             box = w->findChild<QLineEdit*>(name);
             if (box) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2 + m_rng.bounded(std::max(1, box->width() - 4)), box->height() / 2));
         }
-        if (!box || !box->hasFocus()) return;
+        if (!clicked && (!box || !box->hasFocus())) return;
         m_a.clear();
         QString kind;
         const QString keys = figureKeys(m_rng, &kind);
-        box->selectAll();
+        QString typing = keys;
+        std::optional<clerk::Keys> keysMade;
+        if (clicked) {
+            if (!atOnce) return;
+            QWidget* to = QApplication::focusWidget();
+            qrtest::typeKeys(to && to->window() == w->window() ? to : atOnce.data(), keys.left(1));
+            box = atOnce ? qrtest::gridEditor(atOnce) : nullptr;
+            m_trail = kind + " " + keys + " clicked, typed at once";
+            if (!box) {
+                m_keyFault = "\"" + keys.left(1) + "\" typed at once after a click on the cell opened no editor (said: "
+                             + m_a.texts().join(" | ") + ")";
+                return;
+            }
+            keysMade.emplace(box, opened);
+            keysMade->type(keys.at(0));
+            if (const QString f = keysMade->check(box); !f.isEmpty()) m_keyFault = f;
+            typing = keys.mid(1);
+        } else {
+            box->selectAll();
+            keysMade.emplace(box);
+        }
         // The walk's own account of the keys: the box shows it after each of them.
-        clerk::Keys made(box);
-        for (QChar c : keys) {
+        clerk::Keys& made = *keysMade;
+        for (QChar c : typing) {
             if (!box) return;
             qrtest::typeKeys(box, QString(c));
             made.type(c);
             if (!m_keyFault.isEmpty() || !box) continue;
             if (const QString f = made.check(box); !f.isEmpty()) m_keyFault = f;
         }
-        m_trail = kind + " " + keys;
+        if (!clicked) m_trail = kind + " " + keys;
         if (!box) return;
         const QString shown = box->text();
         if (shown != keys) m_trail += " (shown \"" + shown + "\")";

@@ -2,6 +2,8 @@
 #include "tests/common/Shop.h"
 #include "tests/common/TestHarness.h"
 #include "tests/common/WindowDriver.h"
+#include "tests/common/MouseRoads.h"
+#include "tests/common/TypedAtPace.h"
 #include "core/Session.h"
 #include "core/UMyUtils.h"
 #include "core/WindowRegistry.h"
@@ -315,9 +317,8 @@ const QList<CountDoc>& countDocs()
 {
     static const QList<CountDoc> docs = [] {
         QList<CountDoc> out;
-        for (const GoodsDoc& d : goodsDocs())
-            // A stocktake's 0 is what was counted.
-            out << CountDoc{d, d.lines == QLatin1String("Mat_PDdt") ? QStringLiteral("0") : QString()};
+        // A count nobody typed is refused, a stocktake's too, where 0 is a count once typed.
+        for (const GoodsDoc& d : goodsDocs()) out << CountDoc{d, QString()};
         // A gift found counts one until a count is typed.
         const QList<GoodsDoc> gifts{{"礼品入库单", "TfrmLP_RK", {}, "LP_RKDT"},
                                     {"礼品退货单", "TfrmLP_TH", {}, "LP_THdT"},
@@ -466,6 +467,69 @@ private slots:
         QCOMPARE(stored, QStringList{row.expected(had)});
     }
 
+    // A refusal at a box that takes no keys stays to be read: the key it refuses counts as typed,
+    // so a scan's other digits and its Enter, or a second key at a hand's pace, are named in it
+    // and never close it. The box keeps what it held. The mouse's paste and a drop there are
+    // refused aloud as well.
+    void refusalAtABoxStaysToBeRead_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("gap");
+        const QList<std::tuple<const char*, const char*, const char*>> boxes{
+            {"商品入库单 流水号", "TfrmMat_RK", "Edt_lsh"},
+            {"商品领料单 流水号", "TfrmMat_LL", "Edt_lsh"},
+            {"供应商付款单 流水号", "TfrmSup_inmoney", "Edt_lsh"},
+            {"VIP充值 结算方式名称", "TfrmVip_CZ", "Edt_payna"}};
+        for (const auto& [row, cls, name] : boxes) {
+            QTest::newRow(qPrintable(QString::fromUtf8(row) + ", a scan and its Enter")) << cls << name << "69012345\r" << 5;
+            QTest::newRow(qPrintable(QString::fromUtf8(row) + ", two keys at a hand's pace")) << cls << name << "45" << 60;
+        }
+    }
+    void refusalAtABoxStaysToBeRead()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, name);
+        QFETCH(QString, keys);
+        QFETCH(int, gap);
+        seedGoodsDocs();
+        seedParties();
+        qrtest::ScriptedAnswerer a;
+        auto w = qrtest::openWindow(qPrintable(cls));
+        QVERIFY(w);
+        QLineEdit* b = box(w.get(), name);
+        QVERIFY(b && b->isVisible() && b->isReadOnly());
+        QTest::mouseClick(b, Qt::LeftButton);
+        qrtest::settle();
+        QCOMPARE(QApplication::focusWidget(), b);
+        const QString before = b->text();
+        // The words the box says for one key.
+        QTest::keyClick(b, Qt::Key_4);
+        QCOMPARE(a.shown.size(), 1);
+        const QString words = a.lastText();
+        a.clear();
+        ui::setAnswerer(nullptr);
+        const qrtest::Seen seen = qrtest::typeAtPace(b, qrtest::pacedKeys(keys), gap);
+        ui::setAnswerer(&a);
+        QVERIFY2(seen.up, "a key typed after the refusal closed it unread");
+        QCOMPARE(seen.text, words);
+        QCOMPARE(seen.named, qrtest::namedAfter(keys));
+        QCOMPARE(b->text(), before);
+        QCOMPARE(a.texts(), QStringList{});
+        // The mouse's roads are keys too.
+        if (qrtest::hasSelection()) {
+            qrtest::middlePaste(b, "6901");
+            qrtest::settle();
+            QCOMPARE(a.texts(), QStringList{words});
+            a.clear();
+        }
+        QCOMPARE(qrtest::dropText(b, "6901"), Qt::IgnoreAction);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{words});
+        QCOMPARE(b->text(), before);
+    }
+
     // Goods found by their code: Enter leads to the count, and a count typed at once is the
     // line's, stored as typed; the amount follows from the price.
     void countTypedAfterTheCode_data()
@@ -571,6 +635,81 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from " + row.doc.lines).toInt(), 0);
         QCOMPARE(g->currentLine(), 0);
         QCOMPARE(g->currentField(), QStringLiteral("num"));
+    }
+
+    // A stocktake's 0 is a count once typed: code, Enter or Tab, 0 typed, 保存 stores it, and so
+    // does a save after 修改, where the lines read back were counted; a line whose count was never
+    // typed beside it is refused with its line number, the cursor on its count.
+    void stocktakeTypedZeroIsACount_data()
+    {
+        QTest::addColumn<QString>("ender");
+        QTest::newRow("Enter") << "\r";
+        QTest::newRow("Tab") << "\t";
+    }
+    void stocktakeTypedZeroIsACount()
+    {
+        QFETCH(QString, ender);
+        qrtest::ScriptedAnswerer a;
+        GoodsDoc stocktake;
+        for (const GoodsDoc& d : goodsDocs())
+            if (d.lines == QLatin1String("Mat_PDdt")) stocktake = d;
+        auto w = openAtFirstCode(stocktake);
+        QVERIFY(w);
+        qrtest::Shop()
+            .goods({.matno = "G2", .name = "雪碧", .unit = "瓶",
+                    .units = {{.unit = "瓶", .barcode = "6902", .cgprice = Fixed::fromString("2.2"), .xsprice = Fixed(4)}}})
+            .stock({.store = "01", .matno = "G2", .num = Fixed(9), .price = Fixed::fromString("2.2"), .amount = Fixed::fromString("19.8")});
+        LineGrid* g = gridOf(w.get());
+        qrtest::typeAhead(w.get(), "G1" + ender + "0\r");
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        click(w.get(), "SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        QCOMPARE(qrtest::rowsText("select matno from Mat_PDdt where num = 0"), QStringList{"G1"});
+        click(w.get(), "SpeedButtonEdit");
+        // A second goods, its count not typed: refused, and the first line is not.
+        clickCell(g, 1, "Matno");
+        qrtest::typeAhead(w.get(), "G2" + ender);
+        qrtest::settle();
+        a.clear();
+        click(w.get(), "SpeedButtonSave");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("第2行数量为0,不能保存!")});
+        QCOMPARE(g->currentLine(), 1);
+        QCOMPARE(g->currentField(), QStringLiteral("num"));
+        a.clear();
+        qrtest::typeAhead(w.get(), "0\r");
+        click(w.get(), "SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        QCOMPARE(qrtest::rowsText("select matno from Mat_PDdt where num = 0 order by matno"), (QStringList{"G1", "G2"}));
+    }
+
+    // A count typed at once after a click on the count cell (sooner than a double-click could
+    // follow, the cell current already) is the line's, in every goods document: the cell's editor
+    // opens on the first key, and the save stores the count.
+    void countTypedAtOnceAfterAClick_data()
+    {
+        QTest::addColumn<GoodsDoc>("doc");
+        for (const GoodsDoc& d : goodsDocs()) QTest::newRow(d.name) << d;
+    }
+    void countTypedAtOnceAfterAClick()
+    {
+        QFETCH(GoodsDoc, doc);
+        qrtest::ScriptedAnswerer a;
+        auto w = openAtFirstCode(doc);
+        QVERIFY(w);
+        LineGrid* g = gridOf(w.get());
+        qrtest::typeDocCell(g, 0, "Matno", "G1");
+        // The count cell current, its editor closed, as a clerk finds it after leaving it.
+        g->setCurrent(0, "num");
+        QVERIFY(!qrtest::gridEditor(g));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+        qrtest::typeAhead(w.get(), "2.5\r");
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        QCOMPARE(g->number(0, "num"), Fixed::fromString("2.5"));
+        click(w.get(), "SpeedButtonSave");
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('\n')));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from " + doc.lines)), Fixed::fromString("2.5"));
     }
 
     // A character typed at a cell that takes none (the name the goods filled) is refused aloud,

@@ -181,6 +181,13 @@ public:
         m_states << s;
     }
 
+    // A box opened on a key over what it shows, all of it selected (a grid cell's editor opened
+    // by the first key typed at the cell): the keys start from that text, that key first.
+    Keys(const QLineEdit* box, const QString& opened) : m_box(boxOf(box))
+    {
+        m_states << State{opened, int(opened.size()), 0, int(opened.size())};
+    }
+
     const Box& box() const { return m_box; }
     // What the keys made (the first outcome still open).
     QString text() const { return m_states.first().text; }
@@ -271,6 +278,12 @@ public:
     }
     // A click: the cursor goes where the box's layout puts it (a place, not a key); the text stays.
     void clicked() { m_sync = true; }
+    // The mouse's paste or a drop pointed at the cursor: the selection goes, the cursor stays, and
+    // what arrives is a paste there.
+    void pointed()
+    {
+        for (State& s : m_states) s.selStart = s.selLength = 0;
+    }
 
     // A paste of clip: refused (said aloud), the box is back to what it held; taken, it shows what
     // the clip made of the text, a number written plainly. Empty when the box did as the table says.

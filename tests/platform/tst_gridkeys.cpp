@@ -1,4 +1,5 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/MouseRoads.h"
 #include "tests/common/WindowDriver.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/GridKeys.h"
@@ -131,8 +132,8 @@ private slots:
         QCOMPARE(a.texts(), QStringList{QStringLiteral("不能输入负数！")});
     }
 
-    // Text that arrives at once (a paste by keys or by the context menu, an input method's commit
-    // of several characters) is taken whole or refused aloud, the box unchanged: a character
+    // Text that arrives at once (a paste by keys, the context menu, the middle button or a drop, an
+    // input method's commit of several characters) is taken whole or refused aloud, the box unchanged: a character
     // dropped from it would join its neighbours. Full-width characters are read as what they
     // stand for, commas as the shop writes them, a tab or line break in free text as a space. A
     // commit of one character is a typed key (a digit beyond the places is not typed).
@@ -242,8 +243,22 @@ private slots:
         menu->close();
         QCOMPARE(edit->text(), pasted);
 
-        QVERIFY(!edit->acceptDrops());
-        QCOMPARE(a.shown.size(), (refused ? 3 : 0) + (imRefused ? 1 : 0));
+        // The mouse's roads are a paste too, at the cursor: a drop, and the middle button's paste
+        // of the selection where the platform keeps one.
+        int mouseRoads = 0;
+        if (selLength == 0) {
+            prepare();
+            QVERIFY(qrtest::dropText(edit, arriving) != Qt::MoveAction);
+            QCOMPARE(edit->text(), pasted);
+            ++mouseRoads;
+            if (qrtest::hasSelection()) {
+                prepare();
+                qrtest::middlePaste(edit, arriving);
+                QCOMPARE(edit->text(), pasted);
+                ++mouseRoads;
+            }
+        }
+        QCOMPARE(a.shown.size(), (refused ? 3 + mouseRoads : 0) + (imRefused ? 1 : 0));
         for (const QString& t : a.texts()) QVERIFY2(t.contains(message), qPrintable(t));
     }
 
@@ -527,21 +542,31 @@ private slots:
         QTest::addColumn<QString>("typed");      // "^V" + text: pasted
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("digits") << "25" << "25" << "2";
-        QTest::newRow("full width") << QStringLiteral("１２．５") << "12.5" << "2";
-        QTest::newRow("a point first") << ".5" << "0.5" << "2";
-        QTest::newRow("pasted") << "^V7.25" << "7.25" << "2";
+        // A grid where a double-click does something else than editing (the checkout desk's
+        // deletes the line) opens its editors on a click and a key alone.
+        QTest::addColumn<bool>("noDoubleClickEdit");
+        QTest::newRow("digits") << "25" << "25" << "2" << false;
+        QTest::newRow("full width") << QStringLiteral("１２．５") << "12.5" << "2" << false;
+        QTest::newRow("a point first") << ".5" << "0.5" << "2" << false;
+        QTest::newRow("pasted") << "^V7.25" << "7.25" << "2" << false;
+        QTest::newRow("digits, no double-click editing") << "3" << "3" << "2" << true;
+        QTest::newRow("a point first, no double-click editing") << ".5" << "0.5" << "2" << true;
+        QTest::newRow("pasted, no double-click editing") << "^V7.25" << "7.25" << "2" << true;
     }
     void keysJustAfterAClickGoIntoTheCell()
     {
         QFETCH(QString, typed);
         QFETCH(QString, first);
         QFETCH(QString, second);
+        QFETCH(bool, noDoubleClickEdit);
         qrtest::ScriptedAnswerer a;
         LineGrid g;
         g.setColumns({GridColumn{.field = "remark", .title = QStringLiteral("备注")},
                       GridColumn{.field = "num", .title = QStringLiteral("数量"), .kind = GridColumn::Number,
                                  .decimals = 2}});
+        if (noDoubleClickEdit)
+            g.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                              | QAbstractItemView::SelectedClicked);
         g.setLineCount(2);
         g.setText(0, "num", "1");
         g.setText(1, "num", "2");

@@ -456,6 +456,33 @@ private slots:
         QCOMPARE(r.model()->index(1, 2).data().toString(), QString("1,000.25"));
     }
 
+    // A whole-number column holding fractions foots its exact sum rounded once, half away from
+    // zero, never cut: 1.5 three times foots 5 (not 4, nor the 6 its rounded rows add to).
+    void wholeNumberFooterRoundsOnce_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<qlonglong>("foot");
+        QTest::newRow("1.5 x 3") << QStringList{"1.5", "1.5", "1.5"} << 5LL;
+        QTest::newRow("-1.5 x 3") << QStringList{"-1.5", "-1.5", "-1.5"} << -5LL;
+        QTest::newRow("0.4 + 0.4") << QStringList{"0.4", "0.4"} << 1LL;
+        QTest::newRow("2.4999") << QStringList{"2.4999"} << 2LL;
+        QTest::newRow("9.99 - 0.49") << QStringList{"9.99", "-0.49"} << 10LL;
+    }
+    void wholeNumberFooterRoundsOnce()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(qlonglong, foot);
+        ResultGrid r;
+        r.setColumns({{.field = "num", .title = "数量", .kind = GridColumn::Integer, .footer = GridColumn::Sum}});
+        r.setFooterVisible(true);
+        QList<QVariantList> rows;
+        for (const QString& v : held) rows << QVariantList{QVariant::fromValue(Fixed::fromString(v))};
+        r.setRows(rows);
+        QCOMPARE(r.footerValue(0).toLongLong(), foot);
+        QCOMPARE(r.footerText(0), QString::number(foot));
+        QCOMPARE(r.snapshot().footer.value(0).toLongLong(), foot);
+    }
+
     // A footer wider than its column is shortened as a cell is, with "…" at its end: never by
     // its leading digits, which would show a smaller number than it holds (12 345 682.64 as
     // 2345682.64).

@@ -1,8 +1,11 @@
 #include "tests/common/TestHarness.h"
+#include "tests/common/MouseRoads.h"
+#include "tests/common/TypedAtPace.h"
 #include <QRegularExpression>
 #include "platform/ui/InputQuery.h"
 #include "platform/db/LockWait.h"
 #include "platform/ui/BusyPanel.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/Later.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Msg.h"
@@ -16,6 +19,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -134,6 +138,101 @@ private slots:
         QCOMPARE(answers.texts(), QStringList(said, QStringLiteral("已审核")));
         QCOMPARE(box->text(), QString("kept"));
         QCOMPARE(pressed, 0);
+    }
+
+    // A refusal stays to be read: the key a box refuses counts as typed for the refusal it brings
+    // up, so the keys that follow within the reading time (a person's second key, a scan's digits
+    // and its Enter) are named in it and never close it.
+    void refusalStaysToBeRead_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<bool>("scans");
+        QTest::newRow("two keys at a hand's pace") << "45" << 60 << false;
+        QTest::newRow("a key and Enter") << "4\r" << 150 << false;
+        QTest::newRow("a scan and its Enter") << "6901\r" << 5 << true;
+    }
+    void refusalStaysToBeRead()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, gap);
+        QFETCH(bool, scans);
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        box->setText("kept");
+        box->setReadOnly(true);
+        if (scans) ui::scanBox(box, [] { return QStringLiteral("已审核"); });
+        else ui::readOnlyBox(box, [] { return QStringLiteral("已审核"); });
+        window.resize(300, 80);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const qrtest::Seen seen = qrtest::typeAtPace(box, qrtest::pacedKeys(keys), gap);
+        QVERIFY2(seen.up, "a key typed after the refusal closed it");
+        QCOMPARE(seen.text, QStringLiteral("已审核"));
+        QCOMPARE(seen.named, qrtest::namedAfter(keys));
+        QCOMPARE(box->text(), QStringLiteral("kept"));
+    }
+
+    // The mouse's roads into a box that takes no keys are refused aloud as Ctrl+V is: the middle
+    // button's paste of the selection and a drop, at a one-line, date and text box; the text stays.
+    void mouseRoadsAtABoxThatTakesNoKeys_data()
+    {
+        QTest::addColumn<int>("kind");   // 0 one line, 1 a date, 2 text
+        QTest::addColumn<bool>("middle");
+        for (const auto& [kind, name] : QList<std::pair<int, const char*>>{{0, "line"}, {1, "date"}, {2, "text"}})
+            for (const bool middle : {true, false})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(name, middle ? "middle button" : "drop"))) << kind << middle;
+    }
+    void mouseRoadsAtABoxThatTakesNoKeys()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, middle);
+        if (middle && !qrtest::hasSelection()) QSKIP("no selection on this platform: the X server's run has the row");
+        qrtest::ScriptedAnswerer answers;
+        QWidget window;
+        auto* l = new QVBoxLayout(&window);
+        QWidget* box = nullptr;
+        QWidget* target = nullptr;   // where the mouse lands
+        std::function<QString()> shown;
+        switch (kind) {
+        case 0: {
+            auto* e = new QLineEdit("kept", &window);
+            e->setReadOnly(true);
+            box = target = e;
+            shown = [e] { return e->text(); };
+            break;
+        }
+        case 1: {
+            auto* d = new ui::DateBox(&window);
+            d->setDate(QDate(2026, 12, 18));
+            d->setReadOnly(true);
+            box = d;
+            target = d->findChild<QLineEdit*>();
+            shown = [d] { return d->date().toString(Qt::ISODate); };
+            break;
+        }
+        default: {
+            auto* t = new QPlainTextEdit("kept", &window);
+            t->setReadOnly(true);
+            box = t;
+            target = t->viewport();
+            shown = [t] { return t->toPlainText(); };
+        }
+        }
+        l->addWidget(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString before = shown();
+        const QPoint at(4, target->height() / 2);
+        if (middle) {
+            qrtest::middlePaste(target, "20261231", at);
+        } else {
+            QCOMPARE(qrtest::dropText(target, "20261231", at), Qt::IgnoreAction);
+        }
+        QTest::qWait(20);   // the words of a drop wait for the drag to end
+        QCOMPARE(answers.texts(), QStringList{ui::noKeysHere()});
+        QCOMPARE(shown(), before);
     }
 
     void inputThroughTheAnswerer()

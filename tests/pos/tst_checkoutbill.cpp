@@ -476,7 +476,7 @@ private slots:
     }
 
     // On the settlement road a refused audit leaves the bill saved and held, nothing posted; a
-    // number handed out twice refuses the save and writes nothing.
+    // number a bill already holds is passed over.
     void settlementRoadRefusals()
     {
         ck::Bill b = cardBill();
@@ -491,13 +491,12 @@ private slots:
         QCOMPARE(count("cust_imoney_Gz"), 0);
         QCOMPARE(qrtest::rowsText("select card_id, Cardvalue, SJjf from Vip_Cardinfo order by card_id"), cards);
 
+        // A counter set back hands out no number twice: the draw passes over what the bills hold.
         db::execute("update Sys_CodeNo set curno = curno - 1 where instr = 'VJSTOR'");
-        const QStringList before = snapshot();
         ck::Bill c = cashBill();
-        QCOMPARE(ck::saveAndAuditBill(c).saved.message, QString("流水号重复,请查看下数据库服务器时间是否被更改！"));
-        QVERIFY(c.lsh.isEmpty());
-        QCOMPARE(count("Vip_JZMt"), 1);
-        QCOMPARE(snapshot(), before);
+        QVERIFY(ck::saveAndAuditBill(c).saved.ok());
+        QVERIFY(!c.lsh.isEmpty() && c.lsh != b.lsh);
+        QCOMPARE(count("Vip_JZMt"), 2);
     }
 
     void auditNeedsAnAuditor()

@@ -1,6 +1,7 @@
 #include "../common/TestHarness.h"
 #include "../common/WindowDriver.h"
 #include "core/Session.h"
+#include "basedata/UfrmBaseJies.h"
 #include "pos/DayCarryOver.h"
 #include "pos/UfrmBaseCounter_JzDay.h"
 #include "pos/UfrmBaseCounter_JzDayMx.h"
@@ -77,6 +78,16 @@ QString figuresOf(const Row& r)
 }
 
 // What a column of the grid shows, row by row.
+// The window on the screen with the site typed in, as a cashier starts it.
+bool showAtSite(TfrmBaseCounter_JzDay& w, const QString& site)
+{
+    w.resize(1280, 640);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return false;
+    qrtest::retype(qrtest::find<QLineEdit>(&w, "EdtCust_no"), site);
+    return true;
+}
+
 QStringList shown(const ResultGrid* g, const QString& field)
 {
     QStringList out;
@@ -213,7 +224,7 @@ private slots:
         // What the cash balance means stands under the window.
         auto* status = qrtest::find<QLabel>(&w, "StatusBar1");
         QVERIFY(status && status->isVisible());
-        QCOMPARE(status->text(), QStringLiteral("结余金额(到截止日期的金额)=期初+充值+现金-存款"));
+        QCOMPARE(status->text(), QStringLiteral("结余金额(到截止日期的金额)=期初+现金充值+现金-存款(现金充值：结算方式标为现金的充值)"));
         qrtest::retype(qrtest::find<QLineEdit>(&w, "EdtCust_no"), "S01");
         QCOMPARE(qrtest::find<QLineEdit>(&w, "Edtcust_name")->text(), QString("一店"));
         qrtest::clickTool(&w, "BtnQuery");
@@ -272,7 +283,7 @@ private slots:
         QFETCH(QString, received);
         QFETCH(QString, cash);
         db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S03','三店','1')");
-        db::execute("insert into baseJies(CodeNo, CodeName) values('J0','现金'),('J1','转账')");
+        db::execute("insert into baseJies(CodeNo, CodeName, IsCash) values('J0','现金','1'),('J1','转账','0')");
         const QString payNo = pay.isEmpty() ? QString() : pay == "现金" ? "J0" : "J1";
         db::execute("insert into Vip_Cz(lsh, Card_id, OperCounterno, OperTime, Pay_no, Pay_na, Add_je, ZSje, flag, man_na) "
                     "values('CZ7', 'V1', 'S03', :d, :no, :na, 100, 0, '1', '小李'), "
@@ -280,11 +291,8 @@ private slots:
                     {{"d", db::dateText(D3)}, {"no", payNo}, {"na", pay}});
 
         TfrmBaseCounter_JzDay w;
-        w.resize(1280, 640);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         qrtest::ScriptedAnswerer a;
-        qrtest::retype(qrtest::find<QLineEdit>(&w, "EdtCust_no"), "S03");
+        QVERIFY(showAtSite(w, "S03"));
         if (!from.isEmpty()) {
             QTest::mouseClick(w.ckb_orderdate, Qt::LeftButton, {}, QPoint(5, w.ckb_orderdate->height() / 2));
             QVERIFY(!w.ckb_orderdate->isChecked());
@@ -307,6 +315,54 @@ private slots:
         QVERIFY(w.detailWindow());
         ResultGrid* d = w.detailWindow()->grid();
         QCOMPARE(d->footerText(d->columnOf("Alm")), cash);
+    }
+
+    // Cash is what the clerk marked as cash in 结算方式, however the method is spelt: 人民币
+    // ticked there counts, 現金 and a 现金 left unticked do not, a recharge naming no method
+    // counts as it always did. The ticks are given in the window as a clerk gives them.
+    void cashIsTheMarkedMethod()
+    {
+        {
+            TfrmBaseJies jies;
+            jies.resize(900, 500);
+            jies.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&jies));
+            qrtest::ScriptedAnswerer a;
+            const struct {
+                const char *code, *name;
+                bool cash;
+            } methods[] = {{"J1", "人民币", true}, {"J2", "現金", false}, {"J3", "现金", false}, {"J4", "转账", false}};
+            for (const auto& m : methods) {
+                qrtest::clickTool(&jies, "SpeedButtonAdd");
+                qrtest::retype(qrtest::find<QLineEdit>(&jies, "DBEdit1"), m.code);
+                qrtest::retype(qrtest::find<QLineEdit>(&jies, "DBEdit2"), m.name);
+                auto* mark = qrtest::find<QCheckBox>(&jies, "DBCheckBox1");
+                QVERIFY(mark && mark->isEnabled() && !mark->isChecked());
+                if (m.cash) QTest::mouseClick(mark, Qt::LeftButton, {}, QPoint(5, mark->height() / 2));
+                qrtest::clickTool(&jies, "SpeedButtonSave");
+            }
+            QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        }
+        QCOMPARE(qrtest::rowsText("select CodeNo, CodeName from baseJies where IsCash = '1' order by CodeNo"),
+                 QStringList{"J1|人民币"});
+        QCOMPARE(db::scalar("select count(*) from baseJies where IsCash = '0'").toInt(), 3);
+
+        db::execute("insert into BaseCounter(CounterNo, CounterName, Stype) values('S03','三店','1')");
+        db::execute("insert into Vip_Cz(lsh, Card_id, OperCounterno, OperTime, Pay_no, Pay_na, Add_je, ZSje, flag, man_na) "
+                    "values('CM1', 'V1', 'S03', :d, 'J1', '人民币', 9.99, 0, '1', '小李'), "
+                    "('CM2', 'V1', 'S03', :d, 'J2', '現金', 100, 0, '1', '小李'), "
+                    "('CM3', 'V1', 'S03', :d, 'J3', '现金', 20, 0, '1', '小李'), "
+                    "('CM4', 'V1', 'S03', :d, 'J4', '转账', 300, 0, '1', '小李'), "
+                    "('CM5', 'V1', 'S03', :d, '', '', 0.01, 0, '1', '小李')",
+                    {{"d", db::dateText(D3)}});
+        TfrmBaseCounter_JzDay w;
+        qrtest::ScriptedAnswerer a;
+        QVERIFY(showAtSite(w, "S03"));
+        qrtest::clickTool(&w, "BtnQuery");
+        QVERIFY2(a.texts().isEmpty(), qPrintable(a.texts().join('\n')));
+        ResultGrid* g = w.grid();
+        QCOMPARE(shown(g, "czM"), QStringList{"430"});
+        QCOMPARE(shown(g, "alM"), QStringList{"10"});
     }
 };
 

@@ -1,6 +1,8 @@
 #include "../common/TestHarness.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
+#include "../common/MouseRoads.h"
+#include "../common/TypedAtPace.h"
 #include "core/Session.h"
 #include "core/WindowHost.h"
 #include "families/picklist/PickListForm.h"
@@ -22,6 +24,7 @@
 #include "pos/UfrmVip_Jz_Gz.h"
 #include "pos/UfrmVip_jzPos.h"
 #include "tests/pos/DeskDriver.h"
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -175,6 +178,11 @@ struct Desk {
     }
 
     QString lsh() const { return isRetail() ? retail()->Edt_lsh->text() : checkout()->Edt_lsh->text(); }
+    // Every stored row of the desk's bills, headers and lines.
+    QStringList stored() const
+    {
+        return qrtest::rowsText("select * from " + header() + " order by lsh") + qrtest::rowsText("select * from " + lines() + " order by ord");
+    }
     QString mode() const { return isRetail() ? retail()->EditMode : checkout()->EditMode; }
     bool audited() const { return isRetail() ? retail()->audited() : checkout()->audited(); }
     bool auditedMarkShown() const
@@ -700,12 +708,12 @@ private slots:
         for (int k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F8}) d.key(k);
         QCOMPARE(a.texts(), QStringList());
         // The barcode and card boxes take no keys at an audited bill, and say why once for each
-        // scan or number typed (the retail desk's sale is two scans; a tile says nothing).
+        // scan or number typed (the retail desk's sale is two scans); a tile says why as well.
         d.enterSale();
         d.card("V1");
         QCOMPARE(int(a.dialogTitles.size()), dialogsBefore);
         const QString audited = QStringLiteral("该单据已经审核, 不能修改");
-        QCOMPARE(a.texts(), d.isRetail() ? QStringList({audited, audited, audited}) : QStringList({audited}));
+        QCOMPARE(a.texts(), d.isRetail() ? QStringList({audited, audited, audited}) : QStringList({audited, audited}));
         a.clear();
         // A paste and an erase there, each a try of its own (the click between), are refused the same.
         QGuiApplication::clipboard()->setText("V1");
@@ -1724,6 +1732,158 @@ private slots:
     // A member's name of any length never widens the desk or the payment dialog: it is cut with
     // "…" where it is shown, and the dialog's buttons stay inside it.
     void longNameKeepsTheSize_data() { eachDesk(); }
+    // A desk's question is read before it is answered: the desk key that asks counts as typed, so
+    // an Enter pressed just after it is named in the question and never answers it. F5 and Esc
+    // keep the unsaved bill on the screen, F4 keeps the held bill stored.
+    void questionStaysToBeRead_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("key");
+        for (Kind k : {Kind::Retail, Kind::Checkout})
+            for (const auto& [key, name] :
+                 QList<std::pair<int, const char*>>{{Qt::Key_F5, "F5"}, {Qt::Key_Escape, "Esc"}, {Qt::Key_F4, "F4"}})
+                QTest::newRow(qPrintable(QString(k == Kind::Retail ? "retail, " : "checkout, ") + name)) << k << key;
+    }
+    void questionStaysToBeRead()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, key);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        QString held;
+        if (key == Qt::Key_F4) {
+            a.answers << ui::Answer::Ok;
+            d.key(Qt::Key_F3);
+            held = text("select lsh from " + d.header() + " where flag = '0'");
+            QVERIFY(!held.isEmpty());
+            d.key(Qt::Key_Q, Qt::ControlModifier);
+            QCOMPARE(d.lsh(), held);
+        }
+        const QStringList items = d.items();
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY(at && at->window() == d.w.get());
+        a.clear();
+        ui::setAnswerer(nullptr);
+        const qrtest::Seen seen = qrtest::typeAtPace(at, {Qt::Key(key), Qt::Key_Return}, 150);
+        ui::setAnswerer(&a);
+        QVERIFY2(seen.up, "the Enter after the desk's key answered its question");
+        QCOMPARE(seen.text, key == Qt::Key_F4 ? QStringLiteral("是否确认删除？") : QStringLiteral("当前单据尚未保存,确定放弃吗？"));
+        QCOMPARE(seen.named, QStringLiteral("随后键入的 回车 未被接受，请看清提示后再按键。"));
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(d.items(), items);
+        if (!held.isEmpty()) {
+            QCOMPARE(d.lsh(), held);
+            QCOMPARE(count("select count(*) from " + d.header() + " where lsh = :l", {{"l", held}}), 1);
+        }
+        QCOMPARE(a.texts(), QStringList{});
+    }
+
+    // The mouse's roads into the site box of a bill with lines are refused aloud as typing is:
+    // the middle button's paste and a drop leave the site, its warehouse and the lines as they
+    // were, and the bill is stored at its lines' site.
+    void siteRefusesTheMouseRoads_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("middle");
+        for (Kind k : {Kind::Retail, Kind::Checkout})
+            for (const bool middle : {true, false})
+                QTest::newRow(qPrintable(QString(k == Kind::Retail ? "retail, " : "checkout, ") + (middle ? "middle button" : "drop")))
+                    << k << middle;
+    }
+    void siteRefusesTheMouseRoads()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, middle);
+        if (middle && !qrtest::hasSelection()) QSKIP("no selection on this platform: the X server's run has the row");
+        secondSiteForC1();
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        const QStringList items = d.items();
+        QLineEdit* site = d.siteEdit();
+        QVERIFY(!site->isReadOnly());
+        QCOMPARE(site->text(), QStringLiteral("S01"));
+        a.clear();
+        if (middle) qrtest::middlePaste(site, "02");
+        else QCOMPARE(qrtest::dropText(site, "02"), Qt::IgnoreAction);
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("当前单据已有明细,不能更换场地：请先结账、挂单或按F5重录。")});
+        QCOMPARE(site->text(), QStringLiteral("S01"));
+        QCOMPARE(d.items(), items);
+        a.clear();
+        a.dialogs << pay(false);
+        d.key(Qt::Key_F2);
+        const QString column = d.isRetail() ? "custno" : "counterno";
+        QCOMPARE(qrtest::rowsText("select " + column + " from " + d.header()), QStringList{"S01"});
+    }
+
+    // At an audited bill called back to the checkout desk, every action that would change it
+    // says why in the desk's words, once: a tile, Delete, a double-click on a line, 打折, the
+    // mouse's paste and a drop on the card box, a scan there (its refusal stays to be read). The
+    // bill on screen and stored stays as it was.
+    void calledBackBillSaysWhy_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"tile", "Delete", "double-click", "打折", "middle button", "drop", "scan"})
+            QTest::newRow(action) << QString::fromUtf8(action);
+    }
+    void calledBackBillSaysWhy()
+    {
+        QFETCH(QString, action);
+        if (action == "middle button" && !qrtest::hasSelection()) QSKIP("no selection on this platform: the X server's run has the row");
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Checkout);
+        const QString lsh = d.sell(a, false);
+        QVERIFY(!lsh.isEmpty());
+        a.clear();
+        a.dialogs << qrtest::pickList(0);
+        d.key(Qt::Key_F10);
+        QCOMPARE(d.lsh(), lsh);
+        QVERIFY(d.audited());
+        const QStringList items{"X01×1"};
+        QCOMPARE(d.items(), items);
+        const QStringList rowsBefore = qrtest::rowsText("select * from " + d.header() + " order by lsh");
+        const QStringList linesBefore = qrtest::rowsText("select * from " + d.lines() + " order by ord");
+        QCheckBox* discount = d.checkout()->ckb_zk;
+        const bool discounted = discount->isChecked();
+        LineGrid* g = d.grid();
+        a.clear();
+        if (action == "tile") {
+            d.clickTile("X01");
+        } else if (action == "Delete") {
+            g->setFocus();
+            g->setCurrent(0, "XM_name");
+            QTest::keyClick(g, Qt::Key_Delete);
+        } else if (action == "double-click") {
+            const QModelIndex at = g->model()->index(0, g->columnOf("XM_name"));
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+        } else if (action == QStringLiteral("打折")) {
+            QTest::mouseClick(discount, Qt::LeftButton);
+        } else if (action == "middle button") {
+            qrtest::middlePaste(d.cardEdit(), "V1");
+        } else if (action == "drop") {
+            QCOMPARE(qrtest::dropText(d.cardEdit(), "V1"), Qt::IgnoreAction);
+        } else {
+            // A scan at a scanner's pace into the card box, the real box up: it stays to be read,
+            // the rest of the scan and its Enter named in it.
+            const QString scan = "6901234567890\r";
+            ui::setAnswerer(nullptr);
+            const qrtest::Seen seen = qrtest::typeAtPace(d.cardEdit(), qrtest::pacedKeys(scan), 5);
+            ui::setAnswerer(&a);
+            QVERIFY2(seen.up, "the scan's own Enter closed the refusal unread");
+            QCOMPARE(seen.named, qrtest::namedAfter(scan));
+            a.shown.append(ui::Shown{.text = seen.text});
+        }
+        qrtest::settle();
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("该单据已经审核, 不能修改")});
+        QCOMPARE(d.items(), items);
+        QCOMPARE(discount->isChecked(), discounted);
+        QCOMPARE(d.cardEdit()->text(), QString());
+        QCOMPARE(qrtest::rowsText("select * from " + d.header() + " order by lsh"), rowsBefore);
+        QCOMPARE(qrtest::rowsText("select * from " + d.lines() + " order by ord"), linesBefore);
+    }
+
     void longNameKeepsTheSize()
     {
         QFETCH(Kind, kind);
@@ -1763,6 +1923,258 @@ private slots:
         QVERIFY(buttonsInside);
         QVERIFY2(dialogName.endsWith(QStringLiteral("…")), qPrintable(dialogName));
         QCOMPARE(d.w->size(), deskSize);
+    }
+
+    // ---- keys that follow a click or a code at once ----
+
+    // A count typed at once after a click on the count cell the scan or the tile left current
+    // (sooner than a double-click could follow) is the line's count: the cell's editor opens on
+    // the first key, and F2 asks for and stores what the count makes. G5 at 9.99, X05 at 12.50.
+    void countTypedAtOnceAfterAClick_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("retail, 3") << Kind::Retail << "3" << "29.97";
+        QTest::newRow("retail, 1.5") << Kind::Retail << "1.5" << "14.99";
+        QTest::newRow("checkout, 3") << Kind::Checkout << "3" << "37.50";
+        QTest::newRow("checkout, 12") << Kind::Checkout << "12" << "150.00";
+    }
+    void countTypedAtOnceAfterAClick()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, amount);
+        qrtest::Shop().goods({.matno = "G5", .name = "薯片", .unit = "包",
+                              .units = {{.unit = "包", .barcode = "6905", .cgprice = Fixed(4), .xsprice = Fixed::fromString("9.99")}}});
+        db::execute("insert into basecounter_xm(counterno, XM_no, XM_name, dj, istj, sort, flag) "
+                    "values('S01','X05','剪发',12.5,0,5,1)");
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        if (d.isRetail()) {
+            d.retail()->EdtBarcode->setFocus();
+            qrtest::typeKeys(d.retail()->EdtBarcode, "6905");
+            QTest::keyClick(d.retail()->EdtBarcode, Qt::Key_Return);
+            qrtest::settle();
+        } else {
+            d.clickTile("X05");
+        }
+        LineGrid* g = d.grid();
+        QCOMPARE(g->currentLine(), 0);
+        QCOMPARE(g->currentField(), QStringLiteral("num"));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+        qrtest::typeAhead(d.w.get(), typed + "\r");
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QString asked;
+        a.dialogs << [&asked](QDialog* dlg) {
+            if (auto* z = qobject_cast<TFrmVip_JZ_Zfjs*>(dlg)) asked = z->EdtYS->text();
+            return pay(false)(dlg);
+        };
+        d.key(Qt::Key_F2);
+        QCOMPARE(asked, amount);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from " + d.lines())), Fixed::fromString(typed));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select totalM from " + d.header())), Fixed::fromString(amount));
+    }
+
+    // Pos零售: goods found by their code typed in the grid, then Enter or Tab: the name, unit and
+    // price take no keys, and the count typed at once lands in the count; F2 charges it.
+    void retailCountAfterTheCode_data()
+    {
+        QTest::addColumn<QString>("ender");
+        QTest::addColumn<QString>("count");
+        for (const char* ender : {"\r", "\t"})
+            for (const char* count : {"4", "1.5"})
+                QTest::newRow(qPrintable(QString(ender == QLatin1String("\r") ? "Enter, " : "Tab, ") + count))
+                    << QString(ender) << QString(count);
+    }
+    void retailCountAfterTheCode()
+    {
+        QFETCH(QString, ender);
+        QFETCH(QString, count);
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Retail);
+        LineGrid* g = d.grid();
+        const QModelIndex code = g->model()->index(0, g->columnOf("matno"));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(code).center());
+        qrtest::typeAhead(d.w.get(), "G1" + ender + count + "\r");
+        qrtest::settle();
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(d.items(), QStringList{"G1×" + count});
+        a.dialogs << pay(false);
+        d.key(Qt::Key_F2);
+        QCOMPARE(text("select matno from mat_xchudt"), QStringLiteral("G1"));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_xchudt")), Fixed::fromString(count));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select almoney from mat_xchudt")), Fixed(3) * Fixed::fromString(count));
+    }
+
+    // Pos零售: a count with a minus (a line given back) typed at once into the count cell a scan
+    // left current is the line's count, and F2 charges the bill less it; what the cell cannot
+    // take is refused aloud, the count as the scan left it. Never a count dropped without a word.
+    // G5 at 9.99 keeps the bill above 0.
+    void retailSignedCountAfterAScan_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("count");     // empty: refused aloud, the scan's 1 stands
+        QTest::newRow("-2") << "-2" << "-2";
+        QTest::newRow("-1.5") << "-1.5" << "-1.5";
+        QTest::newRow("-2 on the keypad") << "kp:-2" << "-2";
+        QTest::newRow("2-") << "2-" << "";
+        QTest::newRow("--2") << "--2" << "";
+    }
+    void retailSignedCountAfterAScan()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, count);
+        qrtest::Shop().goods({.matno = "G5", .name = "薯片", .unit = "包",
+                              .units = {{.unit = "包", .barcode = "6905", .cgprice = Fixed(4), .xsprice = Fixed::fromString("9.99")}}});
+        qrtest::ScriptedAnswerer a;
+        Desk d(Kind::Retail);
+        for (const char* code : {"6905", "6901"}) {
+            d.retail()->EdtBarcode->setFocus();
+            qrtest::typeKeys(d.retail()->EdtBarcode, code);
+            QTest::keyClick(d.retail()->EdtBarcode, Qt::Key_Return);
+            qrtest::settle();
+        }
+        LineGrid* g = d.grid();
+        QCOMPARE(g->currentLine(), 1);
+        QCOMPARE(g->currentField(), QStringLiteral("num"));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+        if (typed.startsWith("kp:")) {
+            // The number pad's keys, Enter among them, as a cashier's right hand types a count.
+            for (const QChar c : typed.mid(3)) {
+                const Qt::Key k = c == u'-' ? Qt::Key_Minus : c == u'.' ? Qt::Key_Period : Qt::Key(Qt::Key_0 + c.digitValue());
+                QTest::keyClick(QApplication::focusWidget(), k, Qt::KeypadModifier);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            qrtest::typeAhead(d.w.get(), typed + "\r");
+        }
+        qrtest::settle();
+        if (count.isEmpty()) {
+            QVERIFY2(a.shown.size() == 1, qPrintable(a.texts().join('|')));
+            QCOMPARE(d.items(), (QStringList{"G5×1", "G1×1"}));
+            return;
+        }
+        QVERIFY2(a.shown.isEmpty(), qPrintable(a.texts().join('|')));
+        QCOMPARE(g->number(1, "num"), Fixed::fromString(count));
+        a.dialogs << pay(false);
+        d.key(Qt::Key_F2);
+        QVERIFY2(a.dialogs.isEmpty(), qPrintable(a.texts().join('|')));
+        const Fixed returned = Fixed(3) * Fixed::fromString(count);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select num from mat_xchudt where matno = 'G1'")), Fixed::fromString(count));
+        QCOMPARE(Fixed::fromVariant(db::scalar("select almoney from mat_xchudt where matno = 'G1'")), returned);
+        QCOMPARE(Fixed::fromVariant(db::scalar("select totalM from mat_xchumt")), Fixed::fromString("9.99") + returned);
+    }
+
+    // A held bill taken back and changed anywhere, not in its lines only (the remark, the date,
+    // the card, the discount, 打折): F5 and Esc ask before the change goes. No keeps the bill as
+    // changed; yes drops it; the held bill stays as stored.
+    void takenBackBillAsksAfterAnyChange_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("road");
+        const QList<std::pair<Kind, QStringList>> changes{
+            {Kind::Retail, {"remark", "date", "card", "discount"}},
+            {Kind::Checkout, {"remark", "card", "discount", "打折"}}};
+        for (const auto& [k, list] : changes)
+            for (const QString& change : list)
+                for (const char* road : {"F5", "Esc"})
+                    QTest::newRow(qPrintable(QString(k == Kind::Retail ? "retail, " : "checkout, ") + change + ", " + road))
+                        << k << change << QString(road);
+    }
+    void takenBackBillAsksAfterAnyChange()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, change);
+        QFETCH(QString, road);
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        d.enterSale();
+        a.answers << ui::Answer::Ok;
+        d.key(Qt::Key_F3);
+        const QString held = text("select lsh from " + d.header() + " where flag = '0'");
+        QVERIFY(!held.isEmpty());
+        d.key(Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(d.lsh(), held);
+        const QStringList stored = d.stored();
+        QLineEdit* remark = d.isRetail() ? d.retail()->Edtremark : d.checkout()->Edtremark;
+        QLineEdit* discount = d.isRetail() ? d.retail()->Edt_zdiscount : d.checkout()->Edt_zdiscount;
+        // What the change shows, to be found again after "No".
+        std::function<QString()> shown;
+        a.clear();
+        if (change == "remark") {
+            QTest::mouseClick(remark, Qt::LeftButton);
+            qrtest::typeKeys(remark, QStringLiteral("加急"));
+            QTest::keyClick(remark, Qt::Key_Tab);
+            shown = [remark] { return remark->text(); };
+        } else if (change == "date") {
+            auto* date = d.retail()->DTPOrderDate;
+            QVERIFY(!date->isReadOnly());
+            qrtest::retypeDate(date, "2026-11-20");
+            QTest::keyClick(date, Qt::Key_Tab);
+            shown = [date] { return date->date().toString("yyyy-MM-dd"); };
+        } else if (change == "card") {
+            d.card("V1");
+            shown = [&d] { return d.cardEdit()->text(); };
+        } else if (change == "discount") {
+            QTest::mouseClick(discount, Qt::LeftButton);
+            discount->selectAll();
+            qrtest::typeKeys(discount, "90");
+            QTest::keyClick(discount, Qt::Key_Return);
+            shown = [discount] { return discount->text(); };
+        } else {
+            QTest::mouseClick(d.checkout()->ckb_zk, Qt::LeftButton);
+            shown = [&d] { return QString(d.checkout()->ckb_zk->isChecked() ? "on" : "off"); };
+        }
+        qrtest::settle();
+        const QString changed = shown();
+        const QStringList asked{QStringLiteral("当前单据尚未保存,确定放弃吗？")};
+        a.clear();
+        a.answers << ui::Answer::No;
+        d.keyHere(road == "F5" ? Qt::Key_F5 : Qt::Key_Escape);
+        QCOMPARE(a.texts(), asked);
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(d.lsh(), held);
+        QCOMPARE(shown(), changed);
+
+        a.clear();
+        a.answers << ui::Answer::Yes;
+        d.keyHere(road == "F5" ? Qt::Key_F5 : Qt::Key_Escape);
+        QCOMPARE(a.texts(), asked);
+        if (road == "F5") QVERIFY(d.lsh().isEmpty());
+        else QVERIFY(!d.w->isVisible());
+        QCOMPARE(d.stored(), stored);
+    }
+
+    // An operator of every site (Admin) keeps the site he chose from bill to bill, with its
+    // tiles, at both desks: the next bills are sold and stored there.
+    void siteStaysForAnOperatorOfEverySite_data() { eachDesk(); }
+    void siteStaysForAnOperatorOfEverySite()
+    {
+        QFETCH(Kind, kind);
+        secondSiteForC1();
+        qrtest::loginAs("Admin");
+        qrtest::ScriptedAnswerer a;
+        Desk d(kind);
+        QVERIFY(!d.siteEdit()->isReadOnly());
+        qrtest::retype(d.siteEdit(), "S02");
+        QTest::keyClick(d.siteEdit(), Qt::Key_Tab);
+        qrtest::settle();
+        QStringList bills;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(d.siteEdit()->text(), QStringLiteral("S02"));
+            QVERIFY(!d.siteEdit()->isReadOnly());
+            bills << d.sell(a, false);
+            QVERIFY2(!bills.last().isEmpty(), qPrintable(a.texts().join('|')));
+        }
+        // After F5 as well.
+        d.key(Qt::Key_F5);
+        QCOMPARE(d.siteEdit()->text(), QStringLiteral("S02"));
+        const QString site = d.isRetail() ? "custno" : "counterno";
+        QCOMPARE(qrtest::rowsText("select " + site + " from " + d.header() + " order by lsh"),
+                 (QStringList{"S02", "S02", "S02"}));
     }
 };
 

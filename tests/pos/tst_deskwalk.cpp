@@ -2,6 +2,7 @@
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "../common/ClerkKeys.h"
+#include "../common/MouseRoads.h"
 #include "core/Session.h"
 #include "platform/db/Paths.h"
 #include "platform/db/PlainIni.h"
@@ -178,10 +179,11 @@ public:
     // Types text into a cell's open editor key by key, the walk's own account of what the keys
     // make kept beside it: after every key the editor shows that, or the walk fails. What the keys
     // made, with the editor's rules as the walk knows them.
-    clerk::Keys typeCounted(QLineEdit* editor, const QString& text)
+    clerk::Keys typeCounted(QLineEdit* editor, const QString& text) { return typeCounted(editor, text, clerk::Keys(editor)); }
+    // The same from keys already under way (the key that opened the editor).
+    clerk::Keys typeCounted(QLineEdit* editor, const QString& text, clerk::Keys keys)
     {
         QPointer<QLineEdit> e = editor;
-        clerk::Keys keys(editor);
         for (QChar c : text) {
             if (!e) break;
             qrtest::typeKeys(e, QString(c));
@@ -216,12 +218,11 @@ public:
         qrtest::settle();
     }
 
-    // A figure typed into a cell, its editor opened on the cell, ended by Enter, Tab, a click on
-    // another cell of the line, or not at all (what follows ends it).
-    void typeIntoCell(int row, const QString& field, const QString& text)
+    // The editor of the line's cell, opened as the cursor moves there (an editor left open before
+    // commits then: Escape would close the desk); nullptr when there is none.
+    QLineEdit* openCell(int row, const QString& field)
     {
-        if (row < 0 || row >= m_grid->lineCount()) return;
-        // An editor left open commits as the cursor moves (Escape would close the desk).
+        if (row < 0 || row >= m_grid->lineCount()) return nullptr;
         const int before = int(answers.shown.size());
         m_grid->setFocus();
         m_grid->setCurrent(row, field);
@@ -229,11 +230,50 @@ public:
         qrtest::settle();
         settleOpen(before);
         QLineEdit* e = qrtest::gridEditor(m_grid);
-        if (!e || row >= m_grid->lineCount()) return;
+        return e && row < m_grid->lineCount() ? e : nullptr;
+    }
+
+    // A figure typed into a cell, its editor opened on the cell, ended by Enter, Tab, a click on
+    // another cell of the line, or not at all (what follows ends it). Now and then the cell is
+    // clicked and the figure typed at once, sooner than a double-click could follow: its first key
+    // opens the editor over what the cell showed, and goes in.
+    void typeIntoCell(int row, const QString& field, const QString& text)
+    {
+        if (row < 0 || row >= m_grid->lineCount()) return;
+        const bool atOnce = !open && !text.isEmpty() && !qrtest::gridEditor(m_grid) && chance(35);
+        if (atOnce) {
+            m_grid->setFocus();
+            m_grid->setCurrent(row, field);
+            if (!(m_grid->currentIndex().flags() & Qt::ItemIsEditable)) return;
+            const QString opened = m_grid->currentIndex().data(Qt::EditRole).toString();
+            const int said = int(answers.shown.size());
+            QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->currentIndex()).center());
+            QWidget* to = QApplication::focusWidget();
+            qrtest::typeKeys(to && to->window() == m_desk ? to : m_grid, text.left(1));
+            QLineEdit* e = qrtest::gridEditor(m_grid);
+            expect(e != nullptr, "'" + text.left(1) + "' typed at once after a click on cell " + field
+                                     + " opened no editor (said: " + saidSince(said).join(" | ") + ")");
+            if (!e) return;
+            clerk::Keys first(e, opened);
+            first.type(text.at(0));
+            const QString f = first.check(e);
+            expect(f.isEmpty(), "the key typed at once after a click on cell " + field + ": " + f);
+            if (!f.isEmpty()) return;
+            endCell(row, field, text, e, typeCounted(e, text.mid(1), first), true);
+            return;
+        }
+        QLineEdit* e = openCell(row, field);
+        if (!e) return;
         e->selectAll();
-        const clerk::Keys keys = typeCounted(e, text);
+        endCell(row, field, text, e, typeCounted(e, text), false);
+    }
+    // The figure typed into the open editor e of the cell ended as the walk picks.
+    void endCell(int row, const QString& field, const QString& text, QLineEdit* e, const clerk::Keys& keys, bool atOnce)
+    {
         const int ending = below(4);
-        log << QString("cell %1 %2 '%3' %4").arg(row).arg(field, text, QStringList{"Enter", "Tab", "open", "click"}[ending]);
+        log << QString("cell %1 %2 '%3'%4 %5")
+                   .arg(row)
+                   .arg(field, text, atOnce ? " clicked, typed at once," : "", QStringList{"Enter", "Tab", "open", "click"}[ending]);
         const int from = int(answers.shown.size());
         open = Open{m_grid->text(row, codeField), field, keys.text()};
         if (ending == 2) return;   // the next step ends it
@@ -245,6 +285,69 @@ public:
         }
         qrtest::settle();
         settleOpen(from);
+    }
+
+    // A figure brought into a cell by the mouse: its editor opened on the cell, the cursor sent
+    // to the end by End, then the figure dropped there or pasted with the middle button (where the
+    // platform keeps a selection), and Enter. The walk's account: a paste of the figure at the
+    // cursor.
+    void mouseIntoCell(int row, const QString& field, const QString& text)
+    {
+        QPointer<QLineEdit> e = openCell(row, field);
+        if (!e) return;
+        clerk::Keys keys(e);
+        QTest::keyClick(e, Qt::Key_End);
+        keys.end();
+        if (const QString f = keys.check(e); !f.isEmpty()) {
+            expect(false, "End in a cell: " + f);
+            return;
+        }
+        const bool middle = qrtest::hasSelection() && chance(50);
+        log << QString("cell %1 %2 '%3' by %4, Enter").arg(row).arg(field, text, middle ? "middle button" : "drop");
+        const int from = int(answers.shown.size());
+        keys.pointed();
+        if (middle) qrtest::middlePaste(e, text);
+        else qrtest::dropText(e, text);
+        qrtest::settle();
+        if (!e) return;
+        bool refused = false;
+        for (const QString& t : saidSince(from)) refused = refused || sharedRefusal(t);
+        const QString f = keys.pasted(text, refused, e);
+        expect(f.isEmpty(), "a figure brought by the mouse into a cell: " + f);
+        if (!f.isEmpty()) return;
+        open = Open{m_grid->text(row, codeField), field, keys.text()};
+        if (refused) {
+            // The paste was refused, the cell as it was: the entry goes on, ended by what follows.
+            return;
+        }
+        const int ended = int(answers.shown.size());
+        QTest::keyClick(e, Qt::Key_Return);
+        qrtest::settle();
+        settleOpen(ended);
+    }
+
+    // The site box of a bill with lines, given a site by the mouse (a drop, or the middle button
+    // where the platform keeps a selection): refused aloud once, the site as it was.
+    void mouseOnSite(QLineEdit* site)
+    {
+        if (open) return;
+        const QString clip = any({"S01", "S02", "02", "021"});
+        const bool middle = qrtest::hasSelection() && chance(50);
+        log << QString("site '%1' by %2").arg(clip, middle ? "middle button" : "drop");
+        // Clicked first: what an entry left open elsewhere says as the focus leaves it is not the
+        // site's.
+        QTest::mouseClick(site, Qt::LeftButton, {}, qrtest::atCursor(site));
+        qrtest::settle();
+        if (!site->hasFocus()) return;
+        const QString before = site->text();
+        const int from = int(answers.shown.size());
+        if (middle) qrtest::middlePaste(site, clip);
+        else qrtest::dropText(site, clip);
+        qrtest::settle();
+        expect(saidSince(from).size() == 1, QString("the site box of a bill with lines said %1 words (%2)")
+                                                 .arg(saidSince(from).size())
+                                                 .arg(saidSince(from).join(" | ")));
+        expect(site->text() == before, "the site box of a bill with lines took '" + clip + "': " + site->text());
     }
 
     // A figure typed into a cell and, its editor still open, a desk key pressed: the key takes the
@@ -670,7 +773,7 @@ private slots:
             for (int step = 2 + k.below(7); step > 0; --step) {
                 const QList<int> rows = k.itemRows("matno");
                 const int from = int(k.answers.shown.size());
-                switch (rows.isEmpty() ? 0 : k.below(12)) {
+                switch (rows.isEmpty() ? 0 : k.below(14)) {
                 case 0:
                 case 1:
                 case 2: {
@@ -748,6 +851,13 @@ private slots:
                                       k.any({"2", "1.5", "9.99", "-1", "0.333", "69012345", "12.345"}), "matno",
                                       {{Qt::Key_F1, "F1"}, {Qt::Key_F3, "F3, Ctrl+Q"}, {Qt::Key_F4, "F4"},
                                        {Qt::Key_F10, "F10"}, {Qt::Key_F12, "F12"}});
+                    break;
+                case 12:
+                    k.mouseIntoCell(rows.at(k.below(int(rows.size()))), "num", k.any({"2", "1.5", "-1", "69012345", "0.333", "3"}));
+                    break;
+                case 13:
+                    k.mouseOnSite(w->Edt_Custno);
+                    k.settleOpen(from);
                     break;
                 default:
                     // A key that reads the bill at any moment, nothing asked of it.
@@ -830,7 +940,7 @@ private slots:
             for (int step = 2 + k.below(7); step > 0; --step) {
                 const QList<int> rows = k.itemRows("XM_no");
                 const int from = int(k.answers.shown.size());
-                switch (rows.isEmpty() ? 0 : k.below(11)) {
+                switch (rows.isEmpty() ? 0 : k.below(13)) {
                 case 0:
                 case 1:
                 case 2: {
@@ -885,6 +995,13 @@ private slots:
                                       "XM_no",
                                       {{Qt::Key_F1, "F1"}, {Qt::Key_F3, "F3, Ctrl+Q"}, {Qt::Key_F4, "F4"},
                                        {Qt::Key_F10, "F10"}});
+                    break;
+                case 11:
+                    k.mouseIntoCell(rows.at(k.below(int(rows.size()))), "num", k.any({"2", "1.5", "-1", "69012345", "3"}));
+                    break;
+                case 12:
+                    k.mouseOnSite(w->Edt_shopid);
+                    k.settleOpen(from);
                     break;
                 default:
                     k.log << "F1";

@@ -490,26 +490,20 @@ private slots:
         QCOMPARE(count("mat_xchumt"), 1);
     }
 
-    // A number handed out twice (the server's clock was set back) refuses the save, on its own
-    // and on the settlement road; nothing is written.
+    // A counter set back (the server's clock, or by hand) hands out no number twice: the draw
+    // passes over what the bills hold, on its own and on the settlement road.
     void numberInUseRefusesTheSave()
     {
         pos::Bill a = cashBill();
         QVERIFY(pos::saveBill(a, kForm).ok());
         db::execute("update Sys_CodeNo set curno = curno - 1 where instr = 'XSSTOR'");
-        const QStringList before = snapshot();
-        const int lines = count("mat_xchudt");
-        const QString taken = QStringLiteral("流水号重复,请查看下数据库服务器时间是否被更改！");
         pos::Bill b = cashBill();
-        QCOMPARE(pos::saveBill(b, kForm).message, taken);
-        QVERIFY(b.lsh.isEmpty());
+        QVERIFY(pos::saveBill(b, kForm).ok());
         pos::Bill c = cashBill();
         const pos::SavedAndAudited r = pos::saveAndAuditBill(c, kForm);
-        QCOMPARE(r.saved.message, taken);
-        QVERIFY(c.lsh.isEmpty());
-        QCOMPARE(count("mat_xchumt"), 1);
-        QCOMPARE(count("mat_xchudt"), lines);
-        QCOMPARE(snapshot(), before);
+        QVERIFY(r.saved.ok());
+        QCOMPARE(QSet<QString>({a.lsh, b.lsh, c.lsh}).size(), 3);
+        QCOMPARE(count("mat_xchumt"), 3);
     }
 
     // The card is read again inside the audit: a card lost since the bill was saved, or one

@@ -1,5 +1,6 @@
 #include "core/Session.h"
 #include "../common/TestHarness.h"
+#include "../common/TypedAtPace.h"
 #include "../common/Shop.h"
 #include "../common/WindowDriver.h"
 #include "core/CardPassword.h"
@@ -234,6 +235,29 @@ private slots:
     }
 
     // ---- the dialog, driven by keys ----
+
+    // The settlement's question is read before it is answered: the key that asks counts as typed,
+    // so a second key just after it (Enter, F12) is named in the question and never confirms it.
+    void confirmingQuestionStaysToBeRead_data()
+    {
+        QTest::addColumn<int>("asks");
+        QTest::newRow("Enter, Enter") << int(Qt::Key_Return);
+        QTest::newRow("F12, Enter") << int(Qt::Key_F12);
+    }
+    void confirmingQuestionStaysToBeRead()
+    {
+        QFETCH(int, asks);
+        TFrmVip_JZ_Zfjs dlg;
+        dlg.setAmountDue(Fixed::fromString("42.5"));
+        dlg.show();
+        qrtest::typeKeysInto(dlg.EdtZ_XJ, "50");
+        const qrtest::Seen seen = qrtest::typeAtPace(dlg.EdtZ_XJ, {Qt::Key(asks), Qt::Key_Return}, 150);
+        QVERIFY2(seen.up, "the key after the confirming key answered the question");
+        QCOMPARE(seen.text, QStringLiteral("确定结算此单"));
+        QCOMPARE(seen.named, QStringLiteral("随后键入的 回车 未被接受，请看清提示后再按键。"));
+        // Answered "取消" once read: nothing is settled.
+        QVERIFY(!dlg.Picked);
+    }
 
     // Cash over the amount due, Enter: the question, the change, a receipt and the drawer pulse.
     void cashWithChange()

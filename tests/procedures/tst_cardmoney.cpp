@@ -69,7 +69,7 @@ private slots:
         QFETCH(bool, moved);
         QFETCH(QString, after);
         const QString before = cardRow(card);
-        QCOMPARE(proc::moveCardMoney(db::On(), card, move, proc::CardGuard(guard)), moved);
+        QCOMPARE(proc::moveCardMoney(db::On(), card, move, proc::CardGuard(guard), {.kind = "sale"}), moved);
         QCOMPARE(cardRow(card), moved ? after : before);
     }
 
@@ -79,11 +79,11 @@ private slots:
         const QString before = cardRow("V1");
         const proc::CardMoney sale{.value = -fx("12.34"), .points = fx("1.5"), .earned = fx("4.5"),
                                    .returned = Fixed(3), .spent = Fixed(3)};
-        QVERIFY(proc::moveCardMoney(db::On(), "V1", sale, proc::CardGuard::Issued));
+        QVERIFY(proc::moveCardMoney(db::On(), "V1", sale, proc::CardGuard::Issued, {.kind = "sale"}));
         QCOMPARE(cardRow("V1"), QString("47.65 11.50 34.50 23.00"));
         const proc::CardMoney back{.value = -sale.value, .points = -sale.points, .earned = -sale.earned,
                                    .returned = -sale.returned};
-        QVERIFY(proc::moveCardMoney(db::On(), "V1", back, proc::CardGuard::None));
+        QVERIFY(proc::moveCardMoney(db::On(), "V1", back, proc::CardGuard::None, {.kind = "sale"}));
         QCOMPARE(cardRow("V1"), before);
     }
 
@@ -91,8 +91,8 @@ private slots:
     // binary 47.650000000000006 that SQLite's REAL sum would store.
     void balancesAreStoredToTheirPlaces()
     {
-        QVERIFY(proc::moveCardMoney(db::On(), "V1", {.value = -fx("12.34"), .points = fx("0.1")}, proc::CardGuard::Issued));
-        QVERIFY(proc::moveCardMoney(db::On(), "V1", {.points = fx("0.2")}, proc::CardGuard::Issued));
+        QVERIFY(proc::moveCardMoney(db::On(), "V1", {.value = -fx("12.34"), .points = fx("0.1")}, proc::CardGuard::Issued, {.kind = "sale"}));
+        QVERIFY(proc::moveCardMoney(db::On(), "V1", {.points = fx("0.2")}, proc::CardGuard::Issued, {.kind = "sale"}));
         QCOMPARE(db::scalar("select count(*) from Vip_Cardinfo where card_id = 'V1' and Cardvalue = 47.65 "
                             "and SJjf = 10.3").toInt(),
                  1);
@@ -128,8 +128,8 @@ private slots:
         const proc::CardMoney move = column == "Cardvalue" ? proc::CardMoney{.value = m} : proc::CardMoney{.points = m};
         const QString said = qrtest::figureRefusal([&] {
             db::Transaction t;
-            const bool moved = proc::moveCardMoney(db::On(), "V3", {.value = Fixed(1)}, proc::CardGuard::None)
-                && proc::moveCardMoney(db::On(), "V1", move, proc::CardGuard::None);
+            const bool moved = proc::moveCardMoney(db::On(), "V3", {.value = Fixed(1)}, proc::CardGuard::None, {.kind = "sale"})
+                && proc::moveCardMoney(db::On(), "V1", move, proc::CardGuard::None, {.kind = "sale"});
             t.commit();
             return moved ? QString() : QStringLiteral("not moved");
         });

@@ -70,18 +70,24 @@ private slots:
         QCOMPARE(counter(), qrtest::onPostgres() ? 20 : 3);
     }
 
-    // A number already in use (the counter was set back) refuses that bill once; the desk never
-    // hands it out again and the next bill takes the next free number.
+    // A number a bill already holds (planted, or the counter set back) is never handed out twice:
+    // a draw passes over it, and one taken ahead refuses that bill once.
     void numberInUseIsDropped()
     {
         QCOMPARE(settle(Fixed(1)).first, number(1));
         db::execute("insert into mat_xchumt(lsh, orderdate, storeno, custno, custname, flag, mark) "
                     "values(:l, getdate(), '01', 'S01', '一店', '1', '3')",
                     {{"l", number(2)}});
-        QCOMPARE(settle(Fixed(1)).first, QString("流水号重复,请查看下数据库服务器时间是否被更改！"));
-        if (!qrtest::onPostgres()) return;   // the counter has moved on by itself
-        QCOMPARE(settle(Fixed(1)).first, number(3));
-        QCOMPARE(counter(), 20);
+        // Drawn in the bill's transaction: a number a bill holds is passed over.
+        if (!qrtest::onPostgres()) {
+            QCOMPARE(settle(Fixed(1)).first, number(3));
+            return;
+        }
+        // Taken ahead in the desk's block: that save is refused in words that say what holds the
+        // number; the rest of the block goes, and the next draw passes over what the bills hold.
+        QCOMPARE(settle(Fixed(1)).first, proc::numberHeld());
+        QCOMPARE(settle(Fixed(1)).first, number(21));
+        QCOMPARE(counter(), 40);
     }
 };
 

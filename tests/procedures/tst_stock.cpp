@@ -140,9 +140,8 @@ private slots:
 
     // A row a move empties is worth nothing and a row is never worth less than nothing: what the
     // lines leave beyond that is a stock value adjustment of the document, dated as it, which its
-    // un-audit takes back. An un-audit that empties a row after the cost moved on (a receipt at
-    // 5.00 a piece un-audited after the older pieces at 3.00 were sold at the average 4.00) leaves
-    // an adjustment of its own, which its audit again takes back.
+    // un-audit takes back. A receipt at 5.00 a piece un-audited after the older pieces at 3.00
+    // were sold at the average 4.00 posts the sale again at 3.00: nothing is left over.
     void emptiedRowIsWorthNothing()
     {
         const auto adjustments = [] {
@@ -171,17 +170,21 @@ private slots:
 
         setStock("01", "G2", 5, 3);
         db::execute("insert into Mat_RKmt(lsh, orderdate, storeno, flag) values('R1', '2026-02-11', '01', '1')");
+        db::execute("insert into mat_xchumt(lsh, orderdate, storeno, flag) values('S1', '2026-02-12', '01', '1')");
         addLines("Mat_RKdt", "R1", {{"G2", 5, 25}});
         addLines("Mat_Xchudt", "S1", {{"G2", 5, 49.95}});
         QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "1"), 1);
         QCOMPARE(proc::p_matXS_update("S1", "01", "Mat_Xchudt", -1), 1);
         QCOMPARE(stockOf("01", "G2"), QString("5.00 4.00 20.00"));
+        // The sale audited after the receipt is posted again from the row as it stood before the
+        // receipt: it takes the five pieces at 3.00, and nothing is left over to file anywhere.
         QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "-1"), 1);
-        QCOMPARE(stockOf("01", "G2"), QString("0.00 4.00 0.00"));
-        QCOMPARE(adjustments(), QStringList{"R1 01 -1 2026-02-11 G2 0.00 5.00 1"});
-        // Audited again it takes its un-audit's adjustment back: the row as its first audit left it.
+        QCOMPARE(stockOf("01", "G2"), QString("0.00 3.00 0.00"));
+        QCOMPARE(adjustments(), QStringList());
+        QCOMPARE(Fixed::fromVariant(db::scalar("select cbmoney from Mat_Xchudt where lsh = 'S1'")).toString(2), QString("15.00"));
+        // Audited again it comes after the sale.
         QCOMPARE(proc::p_matKC_update("R1", "01", "Mat_RKdt", "1"), 1);
-        QCOMPARE(stockOf("01", "G2"), QString("5.00 4.00 20.00"));
+        QCOMPARE(stockOf("01", "G2"), QString("5.00 5.00 25.00"));
         QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt where almoney <> 0").toInt(), 0);
         QCOMPARE(db::scalar("select count(*) from mat_kc where price < 0 or alMoney < 0").toInt(), 0);
     }
@@ -342,7 +345,8 @@ private slots:
         QCOMPARE(proc::p_matXS_update("X1", "02", "Mat_Xchudt", 1), 1);
         QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
         QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
-        QCOMPARE(stockOf("02", "G1"), QString("0.00 4.00 0.00"));
+        // The rows only the transfer made are gone, as in a shop that never audited it.
+        QCOMPARE(stockOf("02", "G1"), QString("none"));
         QCOMPARE(stockOf("01", "G2"), QString("2.00 5.00 10.00"));
     }
 
@@ -451,7 +455,8 @@ private slots:
             QCOMPARE(post(s.table, "D" + QString::number(i + 1), "01", QString::number(-s.sllx.toString().toInt())), 1);
             QCOMPARE(value(), values[i]);
         }
-        QCOMPARE(stockOf("01", "G1"), QString("0.00 5.00 0.00"));
+        // The row only these documents made is gone with the first of them.
+        QCOMPARE(stockOf("01", "G1"), QString("none"));
     }
 
     // A database of the last version holds half cents in its stock rows and its sales lines'
@@ -551,40 +556,38 @@ private slots:
         QCOMPARE(got, found);
     }
 
-    // An un-audit puts back what its audit kept only while the adjustment records the audit left
-    // are as it left them. The transfer fills 02's emptied G1 row (price 6) from 01 and records
-    // that price for its un-audit; a record changed since (its price now 7.5) is not the one
-    // kept, so the un-audit posts from the records as they are and gives the row that price.
-    void keptPostingWantsTheRecordsAsLeft_data()
+    // No record beside the documents decides a figure. The transfer fills 02's emptied G1 row
+    // (price 6, put in beside the documents) from 01 and leaves no record of that price; whatever
+    // a record says, the un-audit leaves 02 as a shop that never audited the transfer: no
+    // document ever moved 02's row, so it has none.
+    void noRecordDecidesTheEmptiedRow_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("as left") << QString() << QString("0.00 6.00 0.00");
-        QTest::newRow("price changed") << QString("update Mat_KCTZdt set price = 7.5") << QString("0.00 7.50 0.00");
-        QTest::newRow("record gone") << QString("delete from Mat_KCTZdt") << QString("0.00 4.00 0.00");
+        QTest::newRow("as left") << QString();
+        QTest::newRow("a price record made") << QString("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) "
+                                                        "values('Y1-02-A1', '2026-02-11', '02', '1', 'Y1', 'Mat_YKdt', -1)");
     }
-    void keptPostingWantsTheRecordsAsLeft()
+    void noRecordDecidesTheEmptiedRow()
     {
         QFETCH(QString, change);
-        QFETCH(QString, after);
         setStock("01", "G1", 10, 4);
         setStock("02", "G1", 0, 6);
         addLines("Mat_YKdt", "Y1", {{.matno = "G1", .hsnum = 1.5, .almoney = 1}});
         QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", -1), 1);
         QCOMPARE(stockOf("02", "G1"), QString("1.50 4.00 6.00"));
-        QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt where Matno = 'G1' and almoney = 0").toInt(), 1);
-        if (!change.isEmpty()) db::execute(change);
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt").toInt(), 0);
+        if (!change.isEmpty()) {
+            db::execute(change);
+            db::execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) values('Y1-02-A1', 'G1', 0, 0, 7.5, 0, '1')");
+        }
         QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
         QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
-        QCOMPARE(stockOf("02", "G1"), after);
+        QCOMPARE(stockOf("02", "G1"), QString("none"));
     }
 
-    // A row's records stay while an audited document that files them still moves the row, whatever
-    // another document does there meanwhile. Transfer Y1 fills 02's emptied G1 row (price 6) and
-    // files that price; another document posts the row and is taken back; Y1's un-audit then
-    // empties the row and gives it its price again. Records dropped by the other's un-audit would
-    // leave the row at the price Y1 brought (4).
-    void recordsStayWhileTheirFilerMovesTheRow_data()
+    // Another document posting 02's row and taken back changes nothing of what the transfer's
+    // un-audit then leaves: the row as a shop that audited neither has it.
+    void anotherPostingTakenBackChangesNothing_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QVariant>("audit");
@@ -594,7 +597,7 @@ private slots:
         QTest::newRow("sale") << QString("Mat_Xchudt") << QVariant(-1) << QVariant(1);
         QTest::newRow("loss") << QString("Mat_SYdt") << QVariant("1") << QVariant("-1");
     }
-    void recordsStayWhileTheirFilerMovesTheRow()
+    void anotherPostingTakenBackChangesNothing()
     {
         QFETCH(QString, table);
         QFETCH(QVariant, audit);
@@ -614,7 +617,7 @@ private slots:
         QCOMPARE(otherPosts(unAudit), 1);
         QCOMPARE(stockOf("02", "G1"), QString("1.50 4.00 6.00"));
         QCOMPARE(proc::p_matYK_updatekc("Y1", "01", "02", "1"), 1);
-        QCOMPARE(stockOf("02", "G1"), QString("0.00 6.00 0.00"));
+        QCOMPARE(stockOf("02", "G1"), QString("none"));
         QCOMPARE(stockOf("01", "G1"), QString("10.00 4.00 40.00"));
     }
 

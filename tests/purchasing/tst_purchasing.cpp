@@ -484,7 +484,9 @@ private slots:
         QTest::newRow("return above the stock") << "short return" << "该单据审核失败";
         QTest::newRow("receipt in a closed month") << "closed receipt" << "该时间段仓库已经结转,需反结转！";
         QTest::newRow("return in a closed month") << "closed return" << "该时间段仓库已经结转,需反结转！";
-        QTest::newRow("un-audit of a receipt whose goods left") << "sold receipt" << "该单据审核失败";
+        // The un-audit's own words: the goods, the warehouse, what is held and what it would take.
+        QTest::newRow("un-audit of a receipt whose goods left") << "sold receipt"
+                                                                << "反审核库存不足: 商品 G1 在仓库 01 只有 40, 该单据需要 48, 该单据不能反审核";
         QTest::newRow("un-audit in a month closed since") << "closed later" << "该时间段仓库已经结转,需反结转！";
         QTest::newRow("un-audit of a return after a payment on it") << "paid return" << "";
     }
@@ -522,7 +524,7 @@ private slots:
             return;
         }
         QCOMPARE(r.message, message);
-        QCOMPARE(r.outcome == Outcome::StockShort, message == "该单据审核失败");
+        QCOMPARE(r.outcome == Outcome::StockShort, message == "该单据审核失败" || message.startsWith("反审核库存不足"));
         QCOMPARE(snapshot(), before);
     }
 };

@@ -3,6 +3,7 @@
 #include "../common/WindowDriver.h"
 #include "../common/Kills.h"
 #include "../common/Relay.h"
+#include "../common/TypedAtPace.h"
 #include "platform/db/NoLink.h"
 #include "platform/db/RowList.h"
 #include "tests/pos/DeskDriver.h"
@@ -1171,6 +1172,45 @@ private slots:
             tryOnce();
             QCOMPARE(answers->texts(), QStringList({why, why}));
         }
+    }
+
+    // At a bill saved with the next one not set up, a figure and its Enter typed at once into a
+    // count cell: the refusal of the figure stays to be read, the Enter named in it, and the
+    // bill on screen and stored stays as it was.
+    void figureAtASavedBillStaysToBeRead_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("retail") << Kind::Retail;
+        QTest::newRow("checkout") << Kind::Checkout;
+    }
+    void figureAtASavedBillStaysToBeRead()
+    {
+        QFETCH(Kind, kind);
+        AnyDesk desk(kind);
+        desk.sale();
+        {
+            const auto back = qScopeGuard([] { db::fault::setServerAway(false); });
+            settledAsTheLineDrops(desk, payCash("20"));
+        }
+        const QString first = text("select lsh from " + desk.table());
+        QCOMPARE(answers->texts(), QStringList{first + kSavedAway});
+        answers->clear();
+        const QStringList sold = desk.items();
+        const QStringList stored = qrtest::rowsText("select * from " + desk.table() + " order by lsh");
+        LineGrid* grid = desk.retail() ? static_cast<LineGrid*>(desk.retailDesk()->AdvstGrid1)
+                                       : static_cast<LineGrid*>(desk.checkout()->AdvstGrid1);
+        grid->setFocus();
+        grid->setCurrent(0, "num");
+        qrtest::settle();
+        ui::setAnswerer(nullptr);
+        const qrtest::Seen seen = qrtest::typeAtPace(grid, qrtest::pacedKeys("3\r"), 40);
+        ui::setAnswerer(answers);
+        QVERIFY2(seen.up, "the Enter after the figure closed its refusal unread");
+        QCOMPARE(seen.text, first + QStringLiteral(" 已经保存，不能再改动：请按F5开始下一张。"));
+        QCOMPARE(seen.named, qrtest::namedAfter("3\r"));
+        QCOMPARE(desk.items(), sold);
+        QCOMPARE(qrtest::rowsText("select * from " + desk.table() + " order by lsh"), stored);
+        QCOMPARE(answers->texts(), QStringList{});
     }
 
     // The program is killed while it waits for the server after the answer to the bill's COMMIT

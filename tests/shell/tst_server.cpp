@@ -14,6 +14,8 @@
 #include "core/Session.h"
 #include "pos/RetailBill.h"
 #include "admin/Password.h"
+#include "admin/Backup.h"
+#include <QElapsedTimer>
 #include "db/procedures/OperatorPasswords.h"
 #include "platform/db/Password.h"
 #include "core/CardPassword.h"
@@ -26,6 +28,7 @@
 #include "warehouse/StockReports.h"
 #include "warehouse/StockMoves.h"
 #include "db/procedures/Stock.h"
+#include "db/procedures/VipCards.h"
 #include "hr/Employee.h"
 #include <QSqlQuery>
 #include "tests/common/Shop.h"
@@ -43,6 +46,12 @@
 #include <unistd.h>
 #include <pwd.h>
 #include <QSslCertificate>
+#include <QNetworkInterface>
+#include <QSettings>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QtEndian>
+#include <mutex>
 #include <QCryptographicHash>
 #include <QStandardPaths>
 
@@ -92,6 +101,124 @@ private:
 }
 
 namespace {
+// A machine that takes the server's place: it answers the request for TLS with 'S', shows a
+// certificate of its own (self-signed, made here) and then asks for the password in clear. It
+// keeps what comes back as a password message.
+class FakeServer {
+public:
+    // offersTls: 'S' to the request for TLS, else 'N' and the rest in clear; anywhere: it listens
+    // on every address of the machine, else on the loopback one.
+    explicit FakeServer(bool offersTls = true, bool anywhere = false) : m_offersTls(offersTls)
+    {
+        m_ok = QProcess::execute("/bin/sh", {"-c", "cd '" + m_dir.path() + "' && openssl req -x509 -newkey ec -pkeyopt "
+                                                   "ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost "
+                                                   "-keyout fake.key -out fake.crt 2>/dev/null"}) == 0;
+        QFile c(m_dir.filePath("fake.crt")), k(m_dir.filePath("fake.key"));
+        if (!m_ok || !c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) {
+            m_ok = false;
+            return;
+        }
+        m_certificate = QSslCertificate(c.readAll());
+        m_key = QSslKey(k.readAll(), QSsl::Ec);
+        if (m_certificate.isNull() || m_key.isNull()) {
+            m_ok = false;
+            return;
+        }
+        QSemaphore listening;
+        m_thread = std::thread([this, &listening, anywhere] {
+            Listener server;
+            server.listen(anywhere ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost, 0);
+            m_port = server.serverPort();
+            listening.release();
+            // Each connection on a thread of its own, as a server takes them side by side.
+            std::vector<std::thread> served;
+            while (!m_stop) {
+                server.waitForNewConnection(100);
+                while (!server.descriptors.isEmpty())
+                    served.emplace_back([this, d = server.descriptors.takeFirst()] { serve(d); });
+            }
+            for (std::thread& t : served) t.join();
+        });
+        listening.acquire();
+    }
+    ~FakeServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool ok() const { return m_ok && m_port > 0; }
+    int port() const { return m_port; }
+    QString fingerprint() const
+    {
+        return QString::fromLatin1(m_certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+    }
+    QStringList passwords() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_passwords;
+    }
+
+private:
+    struct Listener : QTcpServer {
+        QList<qintptr> descriptors;
+        void incomingConnection(qintptr d) override { descriptors << d; }
+    };
+    static QByteArray readMessage(QSslSocket& s, int header)
+    {
+        QByteArray in;
+        while (in.size() < header + 4 && (s.bytesAvailable() > 0 || s.waitForReadyRead(2000))) in += s.read(header + 4 - in.size());
+        if (in.size() < header + 4) return {};
+        const int length = int(qFromBigEndian<quint32>(in.constData() + header));
+        while (in.size() < header + length && (s.bytesAvailable() > 0 || s.waitForReadyRead(2000)))
+            in += s.read(header + length - in.size());
+        return in;
+    }
+    void serve(qintptr descriptor)
+    {
+        QSslSocket s;
+        s.setSocketDescriptor(descriptor);
+        QByteArray first = readMessage(s, 0);
+        if (first.size() == 8 && qFromBigEndian<quint32>(first.constData() + 4) == 80877103 && !m_offersTls) {
+            s.write("N");
+            s.flush();
+            first = readMessage(s, 0);
+        } else if (first.size() == 8 && qFromBigEndian<quint32>(first.constData() + 4) == 80877103) {
+            s.write("S");
+            s.flush();
+            s.setLocalCertificate(m_certificate);
+            s.setPrivateKey(m_key);
+            s.startServerEncryption();
+            if (!s.waitForEncrypted(5000)) return;
+            first = readMessage(s, 0);
+        }
+        if (first.isEmpty()) return;
+        // AuthenticationCleartextPassword
+        QByteArray ask("R");
+        ask.append(QByteArray::fromHex("0000000800000003"));
+        s.write(ask);
+        s.flush();
+        const QByteArray answer = readMessage(s, 1);
+        if (answer.startsWith('p')) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_passwords << QString::fromUtf8(answer.mid(5)).remove(QChar(0));
+        }
+        s.abort();
+    }
+
+    bool m_offersTls = true;
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    std::atomic<int> m_port{0};
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    QStringList m_passwords;
+    std::thread m_thread;
+};
+}
+
+namespace {
 // A PostgreSQL server of the test's own with TLS on, run as the server's account (the harness's
 // server runs as it too): two certificates, a and b, each self-signed for "localhost"; it shows a.
 // Nothing it writes need reach the disk. Stopped when it goes.
@@ -113,7 +240,9 @@ public:
             const passwd* pw = ::getpwnam(qPrintable(m_user));
             if (!pw || ::chown(QFile::encodeName(m_dir.path()).constData(), pw->pw_uid, pw->pw_gid) != 0) return "chown";
         }
-        if (asServer("'" + m_bin + "/initdb' -N -D data -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null") != 0)
+        // Logins over the network give a password, kept as SCRAM: the desks bind theirs to the link.
+        if (asServer("echo any > pw && '" + m_bin + "/initdb' -N -D data --auth-local=trust --auth-host=scram-sha-256 "
+                     "--pwfile=pw -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null") != 0)
             return "initdb";
         for (const QString& name : {"a", "b"})
             if (asServer("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
@@ -121,7 +250,7 @@ public:
                          "&& chmod 600 data/" + name + ".key") != 0)
                 return "openssl";
         if (asServer(pgCtl() + "-o '-p " + QString::number(m_port) + " -k " + m_dir.path()
-                     + " -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=a.crt -c ssl_key_file=a.key"
+                     + " -c listen_addresses=127.0.0.1 -c ssl=on -c ssl_cert_file=a.crt -c ssl_key_file=a.key -c log_statement=ddl"
                      + " -c fsync=off -c synchronous_commit=off -c full_page_writes=off' start >/dev/null") != 0)
             return "pg_ctl start";
         m_started = true;
@@ -133,6 +262,12 @@ public:
         return asServer("cp data/b.crt data/a.crt && cp data/b.key data/a.key && " + pgCtl() + "-m fast restart >/dev/null");
     }
     QString certificate(const QString& name) const { return m_dir.path() + "/data/" + name + ".crt"; }
+    // What the server logged.
+    QString log() const
+    {
+        QFile f(m_dir.path() + "/log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
     int port() const { return m_port; }
 
 private:
@@ -442,7 +577,7 @@ class TestServer : public QObject {
             }
             QStringList wanted;
             for (const QString& right : granted[it->access])
-                if (right == "DELETE" || (it->hidden.isEmpty() && it->unread.isEmpty())) wanted << right;
+                if (right == "DELETE" || (it->hidden.isEmpty() && it->unread.isEmpty() && it->unwritten.isEmpty())) wanted << right;
             if (held != wanted) faults << "table " + name + ": " + held.join(',') + " instead of " + wanted.join(',');
         }
         for (const QStringList& r : adminRows(database,
@@ -456,7 +591,8 @@ class TestServer : public QObject {
             for (int i = 0; i < columnRights.size(); ++i) {
                 const bool wanted = it != listed.constEnd()
                     && ((rights.contains(columnRights[i]) && !it->hidden.contains(r[1])
-                         && !(columnRights[i] == "SELECT" && it->unread.contains(r[1])))
+                         && !(columnRights[i] == "SELECT" && it->unread.contains(r[1]))
+                         && !(columnRights[i] != "SELECT" && it->unwritten.contains(r[1])))
                         || (columnRights[i] == "UPDATE" && it->updated.contains(r[1])));
                 if ((r[2 + i] == "true") != wanted)
                     faults << "column " + r[0] + "." + r[1] + ": " + columnRights[i] + (wanted ? " missing" : " held");
@@ -788,6 +924,97 @@ private slots:
     // every row right, narrowed by --init-server run again) no operator, right, log row or
     // carry-over changes, nor another desk's role; sales with their audit and a cashier's own
     // password change work at the desks, the carry-over on the owner's computer.
+    // What a desk's role may still do stops no one: its connections are bounded and the owner
+    // still connects; a large object it makes fails no backup; a table it holds whole makes the
+    // owner's backup wait no longer than the lock time-out, which then names the holder; the
+    // owner ends the holding session; and a rename is bounded to the name's width and reaches
+    // only what the operator the server saw log in at that session may change.
+    void aDeskStopsNoOneElse()
+    {
+        if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
+        makeWaysShop();
+        const QString database = m_ways.database, role = m_ways.roles[0], pw = "Pw_" + m_ways.roles[0];
+        const auto closeAll = qScopeGuard([] { db::close(); });
+
+        // A flood of connections.
+        {
+            QStringList names;
+            const auto closeFlood = qScopeGuard([&] {
+                for (const QString& n : names) {
+                    QSqlDatabase::database(n, false).close();
+                    QSqlDatabase::removeDatabase(n);
+                }
+            });
+            int opened = 0;
+            for (int i = 0; i <= schema::kDeskConnections; ++i) {
+                const QString name = "flood" + QString::number(i);
+                QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
+                d.setHostName(m_server.host);
+                d.setPort(m_server.port);
+                d.setUserName(role);
+                d.setPassword(pw);
+                d.setDatabaseName(database);
+                names << name;
+                if (d.open()) ++opened;
+                else QVERIFY2(d.lastError().text().contains("too many connections for role"), qPrintable(d.lastError().text()));
+            }
+            QCOMPARE(opened, schema::kDeskConnections);
+            Psql owner("flood_owner", m_server, database, m_boss, m_ownerPwd);
+            QCOMPARE(owner.one("select 1").toInt(), 1);
+        }
+
+        // A large object of the desk's, and a table it holds whole: the owner's backup.
+        Psql desk("ways_holder", m_server, database, role, pw);
+        QVERIFY(desk.one("select lo_create(0)").toLongLong() > 0);
+        startAndLogIn(m_ways.owners, m_ways.adminPwd, m_boss);
+        QTemporaryDir dir;
+        QString why;
+        QVERIFY2(backup::backupTo(dir.filePath("a.bak"), &why), qPrintable(why));
+        desk.one("begin");
+        desk.one("lock table mat_xchumt in access exclusive mode");
+        QCOMPARE(desk.state, QString());
+        const QString pid = desk.one("select pg_backend_pid()").toString();
+        // A backup that waited for ever is let go after a minute, and fails below.
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !done; ++i) QThread::msleep(100);
+            if (!done) admin("select pg_terminate_backend(" + pid + ")");
+        });
+        QElapsedTimer waited;
+        waited.start();
+        const bool copied = backup::backupTo(dir.filePath("b.bak"), &why);
+        const qint64 ms = waited.elapsed();
+        done = true;
+        watchdog.join();
+        QVERIFY(!copied);
+        QVERIFY2(ms < (db::settings().lockTimeout + 10) * 1000, qPrintable(QString::number(ms)));
+        for (const QString& named : {QString("另一台电脑"), QString("mat_xchumt"), role, pid})
+            QVERIFY2(why.contains(named), qPrintable(why));
+
+        // The owner ends the desk's session, and the table is free.
+        QCOMPARE(db::scalar("select pg_terminate_backend(cast(:p as integer))", {{"p", pid}}).toBool(), true);
+        QVERIFY2(backup::backupTo(dir.filePath("c.bak"), &why), qPrintable(why));
+
+        // Renames: too long for the name; by a session without a login, or by an operator
+        // without the right to change employees, nothing; Admin's by Admin alone.
+        db::execute("insert into dict_employee(Emp_Code,Emp_Name,Emp_Pwd,static,counterno) values('R8','收银员',:p,'0','')",
+                    {{"p", pwd::hash("Seven#7")}});
+        Psql renamer("ways_renamer", m_server, database, role, pw);
+        renamer.row("select qr_emp_rename('Admin', repeat('x', " + QString::number(schema::kEmployeeNameWidth + 1) + "))");
+        QCOMPARE(renamer.state, QString("22001"));
+        QCOMPARE(renamer.one("select qr_emp_rename('R8', '别名')").toBool(), false);
+        db::close();
+        startAndLogIn(m_ways.desks[0], m_ways.adminPwd, role);
+        QCOMPARE(db::scalar("select qr_emp_rename('R8', '新名')").toBool(), true);
+        QVERIFY(!proc::matchingPasswordHash("R8", "Seven#7").isEmpty());
+        QCOMPARE(db::scalar("select qr_emp_rename('R8', '又一个名')").toBool(), false);
+        QCOMPARE(db::scalar("select qr_emp_rename('Admin', '别名')").toBool(), false);
+        QCOMPARE(admin("select string_agg(emp_name, ',' order by emp_code) from dict_employee where emp_code in ('Admin', 'R8')",
+                       database).toString(),
+                 QString("系统管理员,新名"));
+        admin("delete from dict_employee where emp_code = 'R8'", database);
+    }
+
     void deskCredentialsHoldNoMoreThanTheProgramGrants()
     {
         if (!qrtest::onPostgres()) QSKIP("needs a PostgreSQL server");
@@ -946,6 +1173,7 @@ private slots:
                 refused << std::pair{"SELECT " + h + " FROM " + name, QString("42501")}
                         << std::pair{"UPDATE " + name + " SET " + h + " = " + h, QString("42501")};
             for (const QString& u : a.unread) refused << std::pair{"SELECT " + u + " FROM " + name, QString("42501")};
+            for (const QString& u : a.unwritten) refused << std::pair{"UPDATE " + name + " SET " + u + " = " + u, QString("42501")};
         }
         refused << std::pair{QString("UPDATE dict_employee SET dept_no = 'X' WHERE Emp_Code = 'Admin'"), QString("42501")}
                 << std::pair{QString("SELECT qr_period_closed('{}')"), QString("42501")};
@@ -1119,10 +1347,12 @@ private slots:
             {"a held one counted", {"UPDATE mat_kctzmt SET flag = '1' WHERE lsh = 'THELD'"}},
             {"a later one moved in", {"UPDATE mat_kctzmt SET orderdate = '2020-01-31' WHERE lsh = 'TFEB'"}},
             {"a later line moved in", {"UPDATE mat_kctzdt SET lsh = 'TOLD' WHERE lsh = 'TFEB'"}},
+            // an adjustment is filed where its posting filed it and holds what it held, whatever month
+            {"filed under another document", {"UPDATE mat_kctzmt SET unlsh = 'X', untable = 'Mat_RKdt', srclsh = 'Y' WHERE lsh = 'TOLD'"}},
+            {"a later amount rewritten", {"UPDATE mat_kctzdt SET almoney = almoney + 1 WHERE lsh = 'TFEB'"}},
         };
-        const QStringList allowed{"UPDATE mat_kctzmt SET unlsh = 'X', untable = 'Mat_RKdt', srclsh = 'Y' WHERE lsh = 'TOLD'",
-                                  "UPDATE mat_kctzmt SET remarks = 'x', flag = '0' WHERE lsh = 'THELD'",
-                                  "UPDATE mat_kctzdt SET almoney = almoney + 1 WHERE lsh = 'TFEB'"};
+        const QStringList allowed{"UPDATE mat_kctzmt SET unlsh = '', untable = '', srclsh = '', srctable = '' WHERE lsh = 'TOLD'",
+                                  "UPDATE mat_kctzmt SET remarks = 'x', flag = '0' WHERE lsh = 'THELD'"};
         for (const QString& role : m_ways.roles) {
             const QString password = "Pw_" + role;
             for (const auto& [what, sql] : refused)
@@ -1134,7 +1364,7 @@ private slots:
         }
         QCOMPARE(adminRows(database, "select m.lsh, m.orderdate, m.storeno, m.flag, d.almoney from Mat_KCTZmt m "
                                      "join Mat_KCTZdt d on d.lsh = m.lsh where d.Matno = 'GK' order by m.lsh"),
-                 (QList<QStringList>{{"TFEB", "2020-02-03", "K1", "1", "7"},
+                 (QList<QStringList>{{"TFEB", "2020-02-03", "K1", "1", "5"},
                                      {"TMAR0", "2020-02-15", "K1", "1", "1000"},
                                      {"TMAR1", "2020-02-15", "K1", "1", "1000"},
                                      {"TOLD", "2020-01-15", "K1", "1", "50"}}));
@@ -1485,10 +1715,13 @@ private slots:
         QVERIFY2(!pinSet.join('\n').contains(v9Hash.section('$', -1)), qPrintable(pinSet.join('\n')));
         fault = provesNothing(quoted(pinSet), "C1", "V9");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        // the masked string written again by another session of the role is refused
+        // the masked string written again by another session of the role is refused: no desk writes
+        // the column, and the server's function takes it from the session it was masked for alone
         for (const QString& v : quoted(pinSet))
-            if (v.startsWith("$qrset$"))
-                QCOMPARE(onSpy("update Vip_Cardinfo set Card_pwd = '" + v + "' where card_id = 'V9'").toString(), QString("22023"));
+            if (v.startsWith("$qrset$")) {
+                QCOMPARE(onSpy("update Vip_Cardinfo set Card_pwd = '" + v + "' where card_id = 'V9'").toString(), QString("42501"));
+                QCOMPARE(onSpy("select qr_card_pwd_set('V9', '" + v + "')").toString(), QString("22023"));
+            }
         QCOMPARE(admin("select Card_pwd from Vip_Cardinfo where card_id = 'V9'", database).toString(), v9Hash);
         QVERIFY(core::cardpwd::check("V9", "2468"));
 
@@ -1549,7 +1782,7 @@ private slots:
                      .toInt(),
                  3);
         QVERIFY(core::cardpwd::isSet("V9"));
-        db::execute("update Vip_Cardinfo set Card_pwd = :p where card_id = 'V9'", {{"p", core::cardpwd::store("5678")}});
+        QVERIFY(proc::setCardPassword(db::On(), "V9", core::cardpwd::store("5678")));
         QVERIFY(core::cardpwd::check("V9", "5678"));
 
         // Forty wrong guesses in a row: six are tried, the others refused; each one logged
@@ -1669,16 +1902,23 @@ private slots:
         };
         QCOMPARE(cardTry(a, "C0001", "0000"), QString("wrong"));
         QCOMPARE(cardTry(a, "C0001", "0001"), QString("wrong"));
+        // No desk copies a card to take its PIN: no card it makes names a replaced card, and the
+        // PIN moves only with a replacement (here the owner's).
         a.one("insert into vip_cardinfo(card_id, stype, static, cd_name, Pwdflag, lsCard_id) "
               "values('C9001', '1', '2', '复制', '1', 'C0001')");
-        QVERIFY2(a.state.isEmpty(), qPrintable(a.state));
-        QCOMPARE(a.one("select qr_card_pwd_move('C0001', 'C9001')").toBool(), true);
+        QCOMPARE(a.state, QString("42501"));
+        a.one("select qr_card_pwd_move('C0001', 'C9001')");
+        QCOMPARE(a.state, QString("42501"));
+        const auto replaced = [&](const QString& old, const QString& fresh) {
+            admin("update vip_cardinfo set static = '3' where card_id = :v", database, old);
+            admin("insert into vip_cardinfo(card_id, stype, static, cd_name) values(:v, '1', '0', '复制')", database, fresh);
+            return admin("select qr_card_replace('" + old + "', '" + fresh + "')", database).toBool();
+        };
+        QVERIFY(replaced("C0001", "C9001"));
         QCOMPARE(cardTry(a, "C0001", "401"), QString("no password"));
         QCOMPARE(cardTry(a, "C9001", "0002"), QString("wrong"));
         QCOMPARE(cardTry(a, "C9001", "401"), QString("wait -1"));
-        a.one("insert into vip_cardinfo(card_id, stype, static, cd_name, Pwdflag, lsCard_id) "
-              "values('C9002', '1', '2', '复制', '1', 'C9001')");
-        QCOMPARE(a.one("select qr_card_pwd_move('C9001', 'C9002')").toBool(), true);
+        QVERIFY(replaced("C9001", "C9002"));
         QCOMPARE(cardTry(a, "C9002", "401"), QString("wait -1"));
         QCOMPARE(cardTry(other, "C9002", "401"), QString("right"));
 
@@ -1863,7 +2103,10 @@ private slots:
     // A server that offers TLS: --init-server writes the certificate it showed beside data.dat,
     // says its fingerprint, and the desk checks the server against it at every connection. The
     // same server showing another certificate (a replacement, or another machine in its place)
-    // is refused at the start in words, where a desk with SslMode=require still takes it.
+    // is refused at the start in words, and so is it by a desk whose data.dat said only
+    // SslMode=require: its first start noted the certificate then shown. The desk role made on
+    // the way is given what checks its password, never the password: the server's log of the
+    // statements that make roles does not hold it.
     void tlsServerIsCheckedAgainstTheCertificateTakenAtSetUp()
     {
         if (!qrtest::onPostgres() || !qEnvironmentVariableIsSet("QR_PG_CTL")) QSKIP("needs a PostgreSQL it can start");
@@ -1873,9 +2116,13 @@ private slots:
         const int port = server.port();
 
         const QString desk = newDesk();
-        const Run init = run(desk, {"--init-server", "127.0.0.1:" + QString::number(port), "qr_tls", "postgres"},
-                             childEnvironment("any"));
+        QProcessEnvironment env = childEnvironment("any");
+        env.insert("QR_DESK_PASSWORD", "Desk#Tls9");
+        const Run init = run(desk, {"--init-server", "127.0.0.1:" + QString::number(port), "qr_tls", "postgres", "qr_tls_desk"},
+                             env);
         QVERIFY2(init.finished && init.exitCode == 0, qPrintable(init.err + init.out));
+        QVERIFY2(server.log().contains("CREATE ROLE qr_tls_desk LOGIN PASSWORD 'SCRAM-SHA-256$4096:"), qPrintable(server.log()));
+        QVERIFY(!server.log().contains("Desk#Tls9"));
         db::ConnSettings s;
         QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
         QCOMPARE(s.sslMode, QString("verify-ca"));
@@ -1897,13 +2144,129 @@ private slots:
             QVERIFY2(r.finished && r.exitCode == 0, qPrintable(d + ": " + r.err));
         }
 
+        db::ConnSettings brought;
+        QCOMPARE(datadat::read(requiring + "/data.dat", "Data", &brought), datadat::Status::Ok);
+        QCOMPARE(brought.sslMode, QString("verify-ca"));
+        QCOMPARE(certificate(requiring + "/server.pem"), shown);
+
         QCOMPARE(server.showSecondCertificate(), 0);
-        const Run refused = run(desk, {"--check-start"}, childEnvironment());
+        for (const QString& d : {desk, requiring}) {
+            const Run refused = run(d, {"--check-start"}, childEnvironment());
+            QVERIFY(refused.finished);
+            QVERIFY(refused.exitCode != 0);
+            QVERIFY2(refused.err.contains(QStringLiteral("出示的证书与本机 %1/server.pem 中记下的不符").arg(d)), qPrintable(refused.err));
+        }
+    }
+
+    // --server-cert names the certificate the logins check the server against: the server's
+    // own is taken and noted; another is refused before any password goes, and nothing is
+    // written.
+    void namedCertificateIsTheOneChecked()
+    {
+        if (!qrtest::onPostgres() || !qEnvironmentVariableIsSet("QR_PG_CTL")) QSKIP("needs a PostgreSQL it can start");
+        if (QStandardPaths::findExecutable("openssl").isEmpty()) QSKIP("needs openssl to make certificates");
+        TlsServer server(freePort());
+        QVERIFY2(server.start().isEmpty(), "cannot start a server with TLS");
+        const QString at = "127.0.0.1:" + QString::number(server.port());
+        const QString other = newDesk();
+        const Run refused = run(other, {"--join-server", "--server-cert", server.certificate("b"), at, "postgres", "postgres"},
+                                childEnvironment("any"));
         QVERIFY(refused.finished);
-        QVERIFY(refused.exitCode != 0);
-        QVERIFY2(refused.err.contains(QStringLiteral("出示的证书与本机 %1 中记下的不符").arg(pinned)), qPrintable(refused.err));
-        const Run taken = run(requiring, {"--check-start"}, childEnvironment());
-        QVERIFY2(taken.finished && taken.exitCode == 0, qPrintable(taken.err));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("出示的证书与本机 " + other + "/server.pem 中记下的不符"), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(other + "/data.dat"));
+        QVERIFY(!QFile::exists(other + "/server.pem"));
+
+        const QString desk = newDesk();
+        const Run taken = run(desk, {"--init-server", "--server-cert", server.certificate("a"), at, "qr_named", "postgres"},
+                              childEnvironment("any"));
+        QVERIFY2(taken.finished && taken.exitCode == 0, qPrintable(taken.err + taken.out));
+        QVERIFY2(taken.out.contains("用文件 " + server.certificate("a") + " 中的证书核对的登录成功"), qPrintable(taken.out));
+        db::ConnSettings s;
+        QCOMPARE(datadat::read(desk + "/data.dat", "Data", &s), datadat::Status::Ok);
+        QCOMPARE(s.sslMode, QString("verify-ca"));
+        const Run started = run(desk, {"--check-start"}, childEnvironment());
+        QVERIFY2(started.finished && started.exitCode == 0, qPrintable(started.err));
+    }
+
+    // A machine in the server's place that answers the request for TLS with 'S', shows a
+    // certificate of its own and asks for the password in clear gets no password: not from
+    // either set-up command, which says the certificate's fingerprint before any login, nor from
+    // a desk whose data.dat takes the server unchecked (require, prefer, nothing), which is
+    // brought up to the checked link at its start. Nor does one on another computer that offers
+    // no TLS, whatever --allow-plain-link or a data.dat's plain link say. Nothing is written by
+    // the set-up.
+    void noPasswordGoesToAnUncheckedServer_data()
+    {
+        QTest::addColumn<QStringList>("command");   // a set-up command, else a desk's start
+        QTest::addColumn<QString>("sslMode");       // the desk's data.dat; "-": none written there
+        QTest::addColumn<bool>("tls");              // the machine offers TLS, on the loopback address; else none, elsewhere
+        QTest::addColumn<QString>("said");
+        const QString unbound = "不与这次的加密连接绑定", plainHere = "选项 --allow-plain-link 只用于本机上的服务器",
+                      plainDesk = "经过网络时冒充服务器的机器能拿到密码";
+        QTest::newRow("--init-server") << QStringList{"--init-server"} << "" << true << unbound;
+        QTest::newRow("--join-server") << QStringList{"--join-server"} << "" << true << unbound;
+        QTest::newRow("a desk that requires TLS") << QStringList{} << "require" << true << unbound;
+        QTest::newRow("a desk that prefers TLS") << QStringList{} << "prefer" << true << unbound;
+        QTest::newRow("a desk of an earlier version") << QStringList{} << "-" << true << unbound;
+        QTest::newRow("--init-server, a plain link elsewhere") << QStringList{"--init-server", "--allow-plain-link"} << ""
+                                                              << false << plainHere;
+        QTest::newRow("--join-server, a plain link elsewhere") << QStringList{"--join-server", "--allow-plain-link"} << ""
+                                                              << false << plainHere;
+        QTest::newRow("a desk with a plain link elsewhere") << QStringList{} << "disable" << false << plainDesk;
+        QTest::newRow("a desk of an earlier version, elsewhere") << QStringList{} << "-" << false << plainDesk;
+    }
+    void noPasswordGoesToAnUncheckedServer()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, sslMode);
+        QFETCH(bool, tls);
+        QFETCH(QString, said);
+        if (QStandardPaths::findExecutable("openssl").isEmpty()) QSKIP("needs openssl to make certificates");
+        QString host = "127.0.0.1";
+        if (!tls) {
+            host.clear();
+            for (const QHostAddress& a : QNetworkInterface::allAddresses())
+                if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) host = a.toString();
+            if (host.isEmpty()) QSKIP("needs an address of this machine other than the loopback one");
+        }
+        FakeServer fake(tls, !tls);
+        QVERIFY(fake.ok());
+        const QString at = host + ":" + QString::number(fake.port());
+        if (!command.isEmpty()) {
+            const QString desk = newDesk();
+            const Run r = run(desk, command + QStringList{at, "shop", m_owner}, childEnvironment(m_ownerPwd));
+            QVERIFY(r.finished);
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(fake.passwords(), QStringList());
+            if (tls) QVERIFY2(r.out.contains(fake.fingerprint()), qPrintable(r.out + r.err));
+            QVERIFY2(r.err.contains(said), qPrintable(r.err));
+            QVERIFY(!QFile::exists(desk + "/data.dat"));
+            QVERIFY(!QFile::exists(desk + "/server.pem"));
+            return;
+        }
+        db::ConnSettings s;
+        s.host = host;
+        s.port = fake.port();
+        s.database = "shop";
+        s.user = m_clerk;
+        s.password = m_clerkPwd;
+        s.sslMode = sslMode == "-" ? "prefer" : sslMode;
+        const QString desk = deskWithDataDat(s);
+        if (sslMode == "-") {
+            QSettings ini(desk + "/data.dat", QSettings::IniFormat);
+            ini.remove("Data/SslMode");
+        }
+        const Run r = run(desk, {"--check-start"}, childEnvironment());
+        QVERIFY(r.finished);
+        QVERIFY(r.exitCode != 0);
+        QCOMPARE(fake.passwords(), QStringList());
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        if (!tls) return;
+        QVERIFY2(r.err.contains(fake.fingerprint()), qPrintable(r.err));
+        db::ConnSettings now;
+        QCOMPARE(datadat::read(desk + "/data.dat", "Data", &now), datadat::Status::Ok);
+        QCOMPARE(now.sslMode, QString("verify-ca"));
     }
 
     // A server that offers no TLS (here a relay that answers the request for it with "no") is

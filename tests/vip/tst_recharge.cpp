@@ -261,18 +261,19 @@ private slots:
         QCOMPARE(balance("V1"), Fixed(60));
     }
 
-    // A number that exists already is refused with nothing written.
+    // A number a recharge already holds (the counter set back) is passed over, never used twice.
     void takenNumberWritesNothing()
     {
         const rc::Saved first = rc::save(recharge("V1", "10", ""));
-        // The counter set back, as after a change of the server's clock.
+        // The counter set back, as after a change of the server's clock: the number the first
+        // recharge holds is passed over, never handed out twice.
         db::execute("update Sys_CodeNo set curno = curno - 1 where instr = 'CZSTOR'");
         const rc::Saved again = rc::save(recharge("V1", "10", ""));
-        QCOMPARE(int(again.outcome), int(rc::Outcome::NumberTaken));
-        QCOMPARE(rc::refusal(again.outcome).caption, QString("提示"));
-        QCOMPARE(balance("V1"), Fixed(60));
-        QCOMPARE(rows("select count(*) from Vip_Cz"), 1);
-        QVERIFY(!first.lsh.isEmpty());
+        QCOMPARE(int(again.outcome), int(rc::Outcome::Done));
+        QCOMPARE(rc::refusal(rc::Outcome::NumberTaken).caption, QString("提示"));
+        QCOMPARE(balance("V1"), Fixed(70));
+        QCOMPARE(rows("select count(*) from Vip_Cz"), 2);
+        QVERIFY(!first.lsh.isEmpty() && again.lsh != first.lsh);
     }
 
     // A recharge that would take the balance past what it holds is refused naming the figures

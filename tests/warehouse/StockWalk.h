@@ -11,7 +11,7 @@
 // The stock walk's own record of what it did to G1 in two warehouses (which documents, which
 // lines, which audited, every posting in its order) and what follows from it alone, never from
 // the program's functions: the rows as the documents' moves (at cost, the moving average worked
-// out here from the walk's own account of the row as each audit found it) and the counted
+// out here by posting the audited documents again in the order of their audits) and the counted
 // adjustments add up to them, each adjustment record as the documents it names stand, a row no
 // audited document moves as it started, a document that alone moves its rows as its lines give.
 namespace stockwalk {
@@ -209,15 +209,45 @@ struct Walk {
         else valuedUnknown << lsh;
     }
 
-    // After a posting: the price each of its rows holds in the walk's account.
-    void priced(const QString& lsh, bool audit)
+    // The audited documents in the order of their audits.
+    QStringList order;
+
+    // After a posting: the stock is the audited documents posted in the order of their audits,
+    // so what each at cost moved, and each row's price, are worked out again here from the start
+    // in that order (the moving average, cents, an emptying move taking all, an emptied row
+    // keeping its price, what is left beyond nothing taken out).
+    void replayed()
     {
-        for (const QString& s : rowsOf(docs[lsh])) {
-            const Fig a = account(s);
-            if (a.num > Fixed()) lastPrice[s] = a.money / a.num;
-            // Emptied by an un-audit with nothing audited left on it: the row as it started.
-            else if (!audit) lastPrice[s] = moversOf(s).isEmpty() ? std::optional<Fixed>(start.value(s).price) : std::nullopt;
+        QMap<QString, Fig> rows = start;
+        moved.clear();
+        valuedUnknown.clear();
+        const auto move = [&](const QString& store, Fixed q, Fixed value, bool cost) {
+            Fig& r = rows[store];
+            if (cost && !q.isNegative()) value = costOf(q, r.price);
+            if (cost && q.isNegative()) value = (r.num + q).isZero() ? -r.money : -costOf(-q, r.price);
+            r.num += q;
+            r.money += value;
+            if ((r.num.isZero() && !r.money.isZero()) || r.money.isNegative()) r.money = Fixed();
+            if (r.num > Fixed()) r.price = r.money / r.num;
+            return value;
+        };
+        for (const QString& lsh : order) {
+            const Typed& d = docs[lsh];
+            if (d.kind == Doc::Transfer) {
+                const bool outGives = netInto(d, d.store).isNegative();
+                const QString give = outGives ? d.store : d.to, take = outGives ? d.to : d.store;
+                if (netInto(d, give).isZero()) continue;
+                const Fixed v = move(give, netInto(d, give), Fixed(), true);
+                move(take, netInto(d, take), -v, false);
+                moved[lsh][give] = v;
+                moved[lsh][take] = -v;
+            } else if (atCost(d.kind)) {
+                moved[lsh][d.store] = move(d.store, netInto(d, d.store), Fixed(), true);
+            } else {
+                move(d.store, netInto(d, d.store), amountOf(d) * Fixed(inward(d.kind)), false);
+            }
         }
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) lastPrice[it.key()] = it->price;
     }
 
     QStringList rowsOf(const Typed& d) const
@@ -240,7 +270,9 @@ struct Walk {
         Typed& d = docs[lsh];
         d.audited = audit;
         const QStringList rows = rowsOf(d);
-        priced(lsh, audit);
+        order.removeAll(lsh);
+        if (audit) order << lsh;
+        replayed();
         if (audit && std::all_of(rows.begin(), rows.end(), [&](const QString& s) { return moversOf(s, lsh).isEmpty(); }))
             clean << lsh;
         else
@@ -250,6 +282,7 @@ struct Walk {
     void edited(const QString& lsh) { moved.remove(lsh); }
     void removed(const QString& lsh)
     {
+        order.removeAll(lsh);
         docs.remove(lsh);
         moved.remove(lsh);
         valuedUnknown.remove(lsh);

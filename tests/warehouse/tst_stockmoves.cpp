@@ -1,5 +1,6 @@
 #include "StockFixture.h"
 #include "StockWalk.h"
+#include "DocActions.h"
 #include "pos/RetailBill.h"
 #include "purchasing/PurchaseDoc.h"
 #include "sales/SaleDocument.h"
@@ -23,58 +24,9 @@
 namespace {
 
 using namespace stockfx;
-
-struct Pooled {
-    Doc kind;
-    QString lsh;
-};
-
-goodsdoc::Result audit(const Pooled& d, bool on)
-{
-    using warehouse::StoreDocKind;
-    auto store = [&](StoreDocKind k) {
-        return on ? warehouse::auditStoreDoc(k, d.lsh) : warehouse::unAuditStoreDoc(k, d.lsh);
-    };
-    switch (d.kind) {
-    case Doc::Receipt:
-        return on ? purchasing::auditDoc(purchasing::Kind::Receipt, d.lsh)
-                  : purchasing::unAuditDoc(purchasing::Kind::Receipt, d.lsh);
-    case Doc::PurchaseReturn:
-        return on ? purchasing::auditDoc(purchasing::Kind::Return, d.lsh)
-                  : purchasing::unAuditDoc(purchasing::Kind::Return, d.lsh);
-    case Doc::Transfer: return on ? warehouse::auditTransfer(d.lsh) : warehouse::unAuditTransfer(d.lsh);
-    case Doc::Requisition: return store(StoreDocKind::Requisition);
-    case Doc::MaterialReturn: return store(StoreDocKind::MaterialReturn);
-    case Doc::ProfitLoss: return store(StoreDocKind::ProfitLoss);
-    case Doc::Stocktake: return store(StoreDocKind::Stocktake);
-    case Doc::SalesNote:
-        return on ? sales::auditSale(sales::SaleKind::DeliveryNote, d.lsh)
-                  : sales::unAuditSale(sales::SaleKind::DeliveryNote, d.lsh);
-    case Doc::MemberReturn:
-        return on ? sales::auditSale(sales::SaleKind::MemberReturn, d.lsh)
-                  : sales::unAuditSale(sales::SaleKind::MemberReturn, d.lsh);
-    case Doc::RetailBill: return on ? pos::auditBill(d.lsh) : pos::unAuditBill(d.lsh, QStringLiteral("零售"));
-    }
-    return {};
-}
-
-goodsdoc::Result remove(const Pooled& d)
-{
-    using warehouse::StoreDocKind;
-    switch (d.kind) {
-    case Doc::Receipt: return purchasing::deleteDoc(purchasing::Kind::Receipt, d.lsh);
-    case Doc::PurchaseReturn: return purchasing::deleteDoc(purchasing::Kind::Return, d.lsh);
-    case Doc::Transfer: return warehouse::deleteTransfer(d.lsh);
-    case Doc::Requisition: return warehouse::deleteStoreDoc(StoreDocKind::Requisition, d.lsh);
-    case Doc::MaterialReturn: return warehouse::deleteStoreDoc(StoreDocKind::MaterialReturn, d.lsh);
-    case Doc::ProfitLoss: return warehouse::deleteStoreDoc(StoreDocKind::ProfitLoss, d.lsh);
-    case Doc::Stocktake: return warehouse::deleteStoreDoc(StoreDocKind::Stocktake, d.lsh);
-    case Doc::SalesNote: return sales::deleteSale(sales::SaleKind::DeliveryNote, d.lsh);
-    case Doc::MemberReturn: return sales::deleteSale(sales::SaleKind::MemberReturn, d.lsh);
-    case Doc::RetailBill: return pos::deleteBill(d.lsh, QStringLiteral("零售"));
-    }
-    return {};
-}
+using docactions::Pooled;
+using docactions::audit;
+using docactions::remove;
 
 // An un-audited document's lines changed through the save the windows use.
 goodsdoc::Result editLines(const Pooled& d, const std::function<void(QList<goodsdoc::GoodsLine>&, QList<qint64>&)>& change)
@@ -814,10 +766,10 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         // Step i: "a", "u" or "d" (delete) and a document; expected: "i: what the shop holds".
         QTest::newRow("A B S") << QString("aA aB aS uB uS aS")
-                               << QStringList{"2: 01 3.0000 1.5000 4.50; cost S 4.50", "3: 01 1.0000 0.5000 0.50; cost S 4.50",
+                               << QStringList{"2: 01 3.0000 1.5000 4.50; cost S 4.50", "3: 01 1.0000 1.2500 1.25; cost S 3.75",
                                               "4: 01 4.0000 1.2500 5.00", "5: 01 1.0000 1.2500 1.25; cost S 3.75"};
         QTest::newRow("R1 R2 X R3") << QString("aR1 aR2 aX uR2 uX aR3 uR3 aX dR2 aB1")
-                                    << QStringList{"3: 01 5.0000 0.0000 0.00; adj X 01 62.50; cost X 82.50",
+                                    << QStringList{"3: 01 5.0000 1.0000 5.00; cost X 15.00",
                                                    "4: 01 20.0000 1.0000 20.00", "7: 01 5.0000 1.0000 5.00; cost X 15.00",
                                                    "9: 01 4.0000 1.0000 4.00; cost B1 1.00; cost X 15.00"};
         QTest::newRow("random walk") << QString() << QStringList();
@@ -1009,12 +961,12 @@ private slots:
                 return;
             }
             const bool on = what == 'a';
-            bool short_ = false;
-            for (const QString& s : QStringList{"01", "02"}) {
-                Fixed now = start.value(s).num;
-                for (const QString& a : audited) now += stockwalk::netInto(docs[a], s);
-                short_ = short_ || (now + stockwalk::netInto(d, s) * Fixed(on ? 1 : -1)).isNegative();
-            }
+            // Refused exactly where the documents audited after it, posted again in their order,
+            // find too little.
+            QStringList without = audited;
+            if (on) without << lsh;
+            else without.removeAll(lsh);
+            const bool short_ = !replay(without);
             const std::optional<Held> before = replay(audited);
             const bool fresh = before && holds() == text(*before);
             QStringList then = audited;
@@ -1060,13 +1012,9 @@ private slots:
             const auto undoing = [&] {
                 for (int round = 0; !audited.isEmpty() && round < 40; ++round)
                     for (const QString& lsh : QStringList(audited)) {
-                        bool short_ = false;
-                        for (const QString& s : QStringList{"01", "02"}) {
-                            Fixed now = start.value(s).num;
-                            for (const QString& a : audited) now += stockwalk::netInto(docs[a], s);
-                            short_ = short_ || (now - stockwalk::netInto(docs[lsh], s)).isNegative();
-                        }
-                        if (short_) continue;
+                        QStringList without = audited;
+                        without.removeAll(lsh);
+                        if (!replay(without)) continue;
                         step('u', lsh, at + " u" + lsh);
                         if (QTest::currentTestFailed()) return;
                     }
@@ -1158,11 +1106,10 @@ private slots:
                  (QStringList{"1.00|3.00|3.33|10.00", "2.00|0.00|3.00|0.00"}));
     }
 
-    // An un-audit's remainder goes to the document audited last of those moving the row, also
-    // within one day where that one is dated before another: a member return into the empty 02
-    // dated the 10th, a receipt, then a sale dated the 5th; the receipt's un-audit leaves what
-    // the sale took at the receipt's cost under the sale, so that once the sale goes too the
-    // member return holds what its line gives.
+    // An un-audit posts again what was audited after it, whatever the documents' dates: a
+    // member return into the empty 02 dated the 10th, a receipt, then a sale dated the 5th; the
+    // receipt's un-audit posts the sale again at the member return's cost and files nothing, so
+    // that once the sale goes too the member return holds what its line gives.
     void remainderGoesToTheLastAuditOfTheDay()
     {
         carriedOver("J02", "02", QDate(2026, 1, 1), QDate(2026, 1, 31), {{"G1", "0", "0", "3.33"}});
@@ -1179,7 +1126,9 @@ private slots:
             return qrtest::rowsText("select m.srclsh, m.unlsh from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh "
                                     "where m.flag = '1' and d.almoney <> 0");
         };
-        QCOMPARE(filed(), QStringList{"S1|R1"});
+        // The sale is posted again at the cost the row had before the receipt: nothing is left over.
+        QCOMPARE(filed(), QStringList());
+        QCOMPARE(qrtest::rowsText("select num, price, alMoney from mat_kc where storeno = '02'"), QStringList{"0.00|3.33|0.00"});
         QVERIFY(audit(sale, false).ok());
         QCOMPARE(qrtest::rowsText("select num, price, alMoney from mat_kc where storeno = '02'"),
                  QStringList{"1.00|3.33|3.33"});

@@ -8,6 +8,7 @@
 #include "platform/office/ExcelExport.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/ui/ResultGrid.h"
+#include "warehouse/StockReports.h"
 #include "warehouse/StoreDoc.h"
 #include "warehouse/UfrmMat_HistoryStoreQMx.h"
 #include <QCheckBox>
@@ -167,6 +168,37 @@ private slots:
         QCOMPARE(db::scalar("select count(*) from Mat_jzmt").toInt(), 2);
         qrtest::clickTool(r.get(), "SpeedButtonsave");
         QCOMPARE(a.lastText(), QStringLiteral("  请输入代码！ "));
+    }
+
+    // A period goes back only where it is the latest of every warehouse carried over for it:
+    // from 02, whose latest is January, the reversal would take January from under 01's
+    // February. It is refused naming 01 and its later period, and nothing is removed; once
+    // February is reversed, January goes for both.
+    void reversalUnderALaterPeriod()
+    {
+        QVERIFY(warehouse::carryOver("01", "总仓", QDate(2026, 2, 1), QDate(2026, 2, 28),
+                                     {.code = "Admin", .name = "Admin"}).done);
+        const QStringList before = qrtest::rowsText("select lsh, StoreNo, EndDate from Mat_jzmt order by lsh");
+        const int lines = db::scalar("select count(*) from Mat_JZDT").toInt();
+        qrtest::ScriptedAnswerer a;
+        auto r = open("TFrmJZ_NO");
+        QVERIFY(r);
+        FIND(QLineEdit, code, r.get(), "EdtStoreNO");
+        qrtest::typeKeysInto(code, "02");
+        QCOMPARE(r->findChild<QDateEdit*>("DTPorderDate2")->date(), QDate(2026, 1, 31));
+        qrtest::clickTool(r.get(), "SpeedButtonsave");
+        QCOMPARE(a.texts(), QStringList{QStringLiteral("  仓库 01(总仓) 还有 2026-02-01 至 2026-02-28 的结转,请先反结转该期！ ")});
+        QCOMPARE(code->text(), QStringLiteral("02"));
+        QCOMPARE(qrtest::rowsText("select lsh, StoreNo, EndDate from Mat_jzmt order by lsh"), before);
+        QCOMPARE(db::scalar("select count(*) from Mat_JZDT").toInt(), lines);
+
+        a.clear();
+        qrtest::retype(code, "01");
+        qrtest::clickTool(r.get(), "SpeedButtonsave");
+        qrtest::typeKeysInto(code, "02");
+        qrtest::clickTool(r.get(), "SpeedButtonsave");
+        QCOMPARE(a.texts(), (QStringList{QStringLiteral("反审成功！ "), QStringLiteral("反审成功！ ")}));
+        QCOMPARE(db::scalar("select count(*) from Mat_jzmt").toInt(), 0);
     }
 
     // Dates typed into the report as a clerk does, the warehouse chosen first: a start date left

@@ -265,6 +265,40 @@ private slots:
         QCOMPARE(warehouse::deleteTransfer(lsh).message, QString("该单据不存在,不能删除"));
     }
 
+    // The lines of one goods item share what it moved in their order, the last line taking the
+    // rounding cent, however the server happens to hold them: a line rewritten after the save
+    // keeps its place, at every audit.
+    void linesShareWhatMovedInTheirOrder()
+    {
+        Transfer t = transfer();
+        t.lines = {line("G1", Fixed(1)), line("G1", Fixed(1)), line("G1", Fixed(1))};
+        QVERIFY(warehouse::saveTransfer(t).ok());
+        const QList<QSqlRecord> ords = db::records("select ord from Mat_YKdt where lsh = :l order by ord", {{"l", t.lsh}});
+        QCOMPARE(ords.size(), 3);
+        // A line written anew after the others: on the server its row and its index entry then
+        // stand behind theirs, as after an edit on a full page.
+        auto rewrite = [&](const QVariant& ord) {
+            db::execute("update Mat_YKdt set lsh = lsh || '~' where ord = :o", {{"o", ord}});
+            db::execute("update Mat_YKdt set lsh = :l where ord = :o", {{"l", t.lsh}, {"o", ord}});
+        };
+        rewrite(ords[0].value(0));
+        auto shares = [&] {
+            QStringList out;
+            for (const QSqlRecord& r : db::records("select cbmoney from Mat_YKdt where lsh = :l order by ord", {{"l", t.lsh}}))
+                out << Fixed::fromVariant(r.value(0)).toString(2);
+            return out;
+        };
+        // 3 of 100 at 733.33 move 22.00: 7.33, 7.33 and the cent left on the last line.
+        const QStringList want{"7.33", "7.33", "7.34"};
+        QVERIFY(warehouse::auditTransfer(t.lsh).ok());
+        QCOMPARE(shares(), want);
+        QVERIFY(warehouse::unAuditTransfer(t.lsh).ok());
+        rewrite(ords[1].value(0));
+        QVERIFY(warehouse::auditTransfer(t.lsh).ok());
+        QCOMPARE(shares(), want);
+        QCOMPARE(num("select alMoney from mat_kc where storeno = '02' and matno = 'G1'"), Fixed::fromString("22.00"));
+    }
+
     // An un-audit that posts afresh (another transfer moved the rows since its audit) plans one
     // of its statements once for the connection, that statement alone: what runs after it in the
     // same transaction is planned as the server would.

@@ -1,0 +1,843 @@
+#include "db/procedures/Stock.h"
+#include "db/procedures/StockPosting.h"
+#include "db/schema/StockRepost.h"
+#include "platform/db/RowList.h"
+#include <QHash>
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+// The un-audit: the stock is the audited documents posted in the order of their audits. Taking a
+// document out therefore posts again, in that order, every later audited move on the rows it
+// moved, from the rows as they stood before it; each later line's cost is written anew.
+namespace proc::posting {
+
+namespace {
+
+thread_local QString lastRefusal;
+
+// A count as a clerk reads it: no trailing zeros.
+QString count(Fixed f)
+{
+    QString s = f.toString(4);
+    if (s.contains('.')) {
+        while (s.endsWith('0')) s.chop(1);
+        if (s.endsWith('.')) s.chop(1);
+    }
+    return s;
+}
+
+bool isTransfer(const LineTable& t) { return QLatin1String(t.procedure) == QLatin1String("p_matYK_updatekc"); }
+
+// The line tables once each (the sales notes' serves two documents).
+const QList<const LineTable*>& postingTables()
+{
+    static const QList<const LineTable*> tables = [] {
+        QList<const LineTable*> out;
+        for (const LineTable& t : kLineTables)
+            if (std::none_of(out.cbegin(), out.cend(), [&](const LineTable* o) { return QLatin1String(o->name) == QLatin1String(t.name); }))
+                out << &t;
+        return out;
+    }();
+    return tables;
+}
+
+// One audited document's lines of one goods item.
+struct Posting {
+    const LineTable* table = nullptr;
+    QString lsh;
+    qint64 no = 0;   // its audit number; 0 audited before audits were numbered
+    QDate day;
+    QString store, storeR, matno;
+    QList<Move::Line> lines;
+    QList<Fixed> amounts;   // almoney, beside lines
+    Fixed net() const
+    {
+        Fixed q;
+        for (const Move::Line& l : lines) q += l.hsnum;
+        return q;
+    }
+    // What the audit recorded on the lines, when every line holds it.
+    std::optional<Fixed> recorded() const
+    {
+        Fixed s;
+        for (const Move::Line& l : lines) {
+            if (!l.taken) return std::nullopt;
+            s += *l.taken;
+        }
+        return s;
+    }
+    QString doc() const { return QLatin1String(table->name) + u'\x1f' + lsh; }
+};
+
+bool before(const Posting* a, const Posting* b)
+{
+    if (a->no != b->no) return a->no < b->no;
+    if (a->day != b->day) return a->day < b->day;
+    if (a->lsh != b->lsh) return a->lsh < b->lsh;
+    return QLatin1String(a->table->name) < QLatin1String(b->table->name);
+}
+
+// A posting's move on one row.
+struct Step {
+    const Posting* p = nullptr;
+    Key row;
+    Move move;
+    bool gives = false;         // a transfer's giving side
+    std::optional<Key> giver;   // a transfer's taking side: the row that gives
+    Fixed wayIn;                // a transfer: +1 when its out warehouse gives, -1 when the in one does
+    // What the audit moved into the row as recorded (nothing when a line records nothing).
+    std::optional<Fixed> into;
+};
+
+// The moves of a posting, the giving side first.
+QList<Step> stepsOf(const Posting& p)
+{
+    const LineTable& t = *p.table;
+    const Fixed net = p.net();
+    if (isTransfer(t)) {
+        if (net.isZero() || p.store.compare(p.storeR, Qt::CaseInsensitive) == 0) return {};
+        const bool outGives = !net.isNegative();
+        const Fixed qty = outGives ? net : -net;
+        const Key give = keyOf(outGives ? p.store : p.storeR, p.matno);
+        const Key take = keyOf(outGives ? p.storeR : p.store, p.matno);
+        std::optional<Fixed> moved;
+        if (const std::optional<Fixed> r = p.recorded()) moved = outGives ? *r : -*r;
+        Step g{.p = &p, .row = give, .move = Move{.qty = -qty, .atCost = true}, .gives = true,
+               .wayIn = Fixed(outGives ? 1 : -1)};
+        Step r{.p = &p, .row = take, .move = Move{.qty = qty, .fromKey = give}, .giver = give,
+               .wayIn = Fixed(outGives ? 1 : -1)};
+        if (moved) {
+            g.into = -*moved;
+            r.into = *moved;
+        }
+        return {g, r};
+    }
+    Fixed amount;
+    for (const Fixed& a : p.amounts) amount += a;
+    const Fixed sign(t.audit);
+    Step s{.p = &p, .row = keyOf(p.store, p.matno),
+           .move = Move{.qty = net * sign, .value = t.lineAmounts ? amount * sign : Fixed(), .atCost = !t.lineAmounts}};
+    if (s.move.qty.isZero() && s.move.value.isZero()) return {};
+    if (t.lineAmounts) s.into = s.move.value;
+    else if (const std::optional<Fixed> r = p.recorded()) s.into = *r * sign;
+    return {s};
+}
+
+// Every audited document's lines on the rows, of documents whose audit number passes `numbered`
+// (a condition on h), dated after `after` when it is valid. Keyed by document and goods.
+// Without rows, every row's. The rows of one document's lines in its warehouses (ofLines: its
+// line table; the warehouses :os and :os2, the document :ol) are matched through those lines
+// rather than a list of keys.
+void readPostings(const Runner& run, const QList<Key>& rows, const QString& numbered, const db::Params& given,
+                  const QDate& after, QMap<QString, Posting>& out, bool everyRow = false, const QString& ofLines = {})
+{
+    if (rows.isEmpty() && !everyRow) return;
+    db::Params p = given;
+    QStringList arms;
+    int n = 0;
+    const bool server = db::engine() == db::Engine::PostgreSQL;
+    for (const LineTable* t : postingTables()) {
+        const bool transfer = isTransfer(*t);
+        for (const QString& side : transfer && !everyRow ? QStringList{"h.storeno", "h.storeRno"} : QStringList{"h.storeno"}) {
+            KeysMatch k;
+            if (!ofLines.isEmpty())
+                k.where = side + " in (:os, :os2) and d.Matno " + (server ? "= any(array(" : "in (") + "select Matno from "
+                    + ofLines + " where lsh = :ol" + (server ? "))" : ")");
+            else if (!everyRow)
+                k = keysMatch(rows, side, "d.Matno", QStringLiteral("rk%1").arg(n++), p);
+            // The headers audited in the span first, through their audit number's index, then their
+            // lines: a row's lines of every earlier document are never read. SQLite takes the tables
+            // in the order written only when told.
+            arms << QStringLiteral("select '%1' t, h.lsh, coalesce(h.auditno, 0), h.orderdate, h.storeno, %2, d.Matno, "
+                                   "d.ord, d.hsnum, d.almoney, %3 from %5 h %6 %4 d on h.lsh = d.lsh")
+                            .arg(QLatin1String(t->name), transfer ? QStringLiteral("h.storeRno") : QStringLiteral("''"),
+                                 t->keepsMoved ? QStringLiteral("d.cbmoney") : QStringLiteral("cast(NULL as numeric)"),
+                                 QLatin1String(t->name), QLatin1String(t->head),
+                                 db::engine() == db::Engine::SQLite ? QStringLiteral("cross join") : QStringLiteral("join"))
+                        + k.join + " where h.flag = '1' and " + numbered + (after.isValid() ? " and h.orderdate > :after" : "")
+                        + (k.where.isEmpty() ? QString() : " and " + k.where);
+        }
+    }
+    if (after.isValid()) p.insert("after", db::dateText(after));
+    db::Rows q = run.exec(arms.join(" union all "), p);
+    // A transfer's line comes once per side asked, and again when the other side is asked later.
+    QSet<QString> known;   // the lines read already, by table and key
+    for (const Posting& ps : std::as_const(out))
+        for (const Move::Line& l : ps.lines) known << QLatin1String(ps.table->name) + QString::number(l.ord);
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        const qint64 ord = q.value(7).toLongLong();
+        if (known.contains(table + QString::number(ord))) continue;
+        known << table + QString::number(ord);
+        const LineTable* t = nullptr;
+        for (const LineTable* each : postingTables())
+            if (table == QLatin1String(each->name)) {
+                t = each;
+                break;
+            }
+        const QString lsh = q.value(1).toString().trimmed(), matno = q.value(6).toString().trimmed();
+        Posting& ps = out[table + u'\x1f' + lsh + u'\x1f' + matno.toCaseFolded()];
+        if (!ps.table) {
+            ps.table = t;
+            ps.lsh = lsh;
+            ps.no = q.value(2).toLongLong();
+            ps.day = db::toDate(q.value(3));
+            ps.store = q.value(4).toString().trimmed();
+            ps.storeR = q.value(5).toString().trimmed();
+            ps.matno = matno;
+        }
+        const QVariant cb = q.value(10);
+        ps.lines << Move::Line{.ord = ord, .hsnum = Fixed::fromVariant(q.value(8)),
+                               .taken = cb.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(cb))};
+        ps.amounts << Fixed::fromVariant(q.value(9));
+    }
+    q.finish();
+    // A line's share of what moved follows its place among its goods item's lines.
+    for (Posting& ps : out) {
+        QList<int> order(ps.lines.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return ps.lines[a].ord < ps.lines[b].ord; });
+        QList<Move::Line> lines;
+        QList<Fixed> amounts;
+        for (int i : order) {
+            lines << ps.lines[i];
+            amounts << ps.amounts[i];
+        }
+        ps.lines = lines;
+        ps.amounts = amounts;
+    }
+}
+
+// The records a document's audit left on a row (what its move left beyond nothing), per
+// document and row: the amounts, and the record lines that hold them.
+struct Records {
+    QHash<QString, Fixed> amount;
+    QHash<QString, QList<qint64>> lines;
+    QSet<QString> heads;
+};
+QString recordKey(const QString& table, const QString& lsh, const Key& row)
+{
+    return table.toCaseFolded() + u'\x1f' + lsh + u'\x1f' + row.folded;
+}
+
+Records readRecords(const Runner& run, const QList<Key>& rows)
+{
+    Records out;
+    db::Params p;
+    const KeysMatch k = keysMatch(rows, "m.storeno", "d.Matno", "rr", p);
+    db::Rows q = run.exec("select m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney, d.ord, m.lsh from Mat_KCTZdt d "
+                          "join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where m.flag = '1' and " + orTrue(k.where),
+                          p);
+    while (q.next()) {
+        const QString table = q.value(1).toString().trimmed();
+        const LineTable* t = nullptr;
+        for (const LineTable* each : postingTables())
+            if (table.compare(QLatin1String(each->name), Qt::CaseInsensitive) == 0) t = each;
+        if (!t || q.value(2).toInt() != t->audit) continue;
+        const QString key = recordKey(QLatin1String(t->name), q.value(0).toString().trimmed(),
+                                      keyOf(q.value(3).toString().trimmed(), q.value(4).toString().trimmed()));
+        out.amount[key] += Fixed::fromVariant(q.value(5));
+        out.lines[key] << q.value(6).toLongLong();
+        out.heads << q.value(7).toString();
+    }
+    q.finish();
+    return out;
+}
+
+// The rows locked in their keys' order (absent: no row): per warehouse, in the order of their
+// codes, the goods found through the key's index (the server plans a join on a bound list as a
+// hundred rows and would read the stock table whole).
+QMap<Key, Row> lockRowsOf(const Runner& run, const QList<Key>& keys)
+{
+    QMap<Key, Row> out;
+    QStringList stores;
+    for (const Key& k : keys)
+        if (!stores.contains(k.store, Qt::CaseInsensitive)) stores << k.store;
+    std::sort(stores.begin(), stores.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const bool server = db::engine() == db::Engine::PostgreSQL;
+    const QString sql = "select k.matno, k.num, k.price, k.alMoney, k.ord from mat_kc k where k.storeno = :s and k.matno "
+        + QString(server ? "= any(array(" : "in (") + "select " + db::listCode("v.c0") + " from " + db::rowListTable(":g", 1)
+        + " v" + (server ? "))" : ")") + " order by k.matno" + db::dialect::forUpdate();
+    for (const QString& st : stores) {
+        QList<QStringList> goods;
+        QHash<QString, Key> asked;
+        for (const Key& k : keys)
+            if (k.store.compare(st, Qt::CaseInsensitive) == 0) {
+                goods << QStringList{k.matno};
+                asked.insert(k.folded, k);
+            }
+        db::Rows q = run.exec(sql, {{"s", st}, {"g", db::rowList(goods)}});
+        while (q.next()) {
+            const Key found = keyOf(st, q.value(0).toString().trimmed());
+            // Keyed as asked: the spelling of the asker.
+            out.insert(asked.value(found.folded, found), rowOf(q, 1));
+        }
+        q.finish();
+    }
+    return out;
+}
+
+// A row holding n pieces worth m, priced as every posting prices it.
+Row rowHolding(Fixed n, Fixed m, Fixed emptyPrice)
+{
+    Row r{.num = n, .price = emptyPrice, .alMoney = m, .exists = true};
+    settle(r);
+    return r;
+}
+
+// One step back from the row after a move to the row before it, from what the move recorded and
+// the record its audit left; nothing where that cannot be told. An emptied row's price is set
+// by the caller from further back.
+std::optional<Row> stepBack(const Row& after, const Step& s, Fixed recorded)
+{
+    if (!s.into) return std::nullopt;
+    const Fixed n = after.num - s.move.qty;
+    const Fixed m = after.alMoney - *s.into - recorded;
+    if (n.isNegative() || m.isNegative() || (n.isZero() && !m.isZero())) return std::nullopt;
+    return rowHolding(n, m, Fixed());
+}
+
+// What a move posted again left beyond nothing, filed under its document as its audit files it.
+void fileRecord(const Runner& run, const Step& s, Fixed amount, Fixed price)
+{
+    checkFigure(s.row, "库存调整金额", amount, 2);
+    const QString head = freeNumber(run, s.p->lsh, *s.p->table, s.row.store, s.p->table->audit);
+    run.execute("insert into Mat_KCTZmt(lsh, orderdate, storeno, flag, srclsh, srctable, sllx) values(:o, :day, :s, '1', :l, :t, :d)",
+                {{"o", head}, {"day", db::dateText(s.p->day)}, {"s", s.row.store}, {"l", s.p->lsh},
+                 {"t", QString::fromLatin1(s.p->table->name)}, {"d", s.p->table->audit}});
+    run.execute("insert into Mat_KCTZdt(lsh, Matno, hsnum, num, price, almoney, flag) values(:o, :m, 0, 0, :p, :a, '1')",
+                {{"o", head}, {"m", s.row.matno}, {"p", price.toVariant()}, {"a", amount.toVariant()}});
+}
+
+// One later move posted again on its row by the one rule: false when short. A transfer's taking
+// side is worth `given`, what its giving side moved. The lines' new record of what moved, where
+// the document keeps one and it changed, is added to costs.
+bool postAgain(const Step& s, Row& r, Fixed given, Fixed& adjusted, QList<QPair<qint64, Fixed>>& costs)
+{
+    Move m = s.move;
+    if (s.giver) {
+        m.fromKey.reset();
+        m.atCost = false;
+        m.value = given;
+    }
+    bool passed = false;
+    try {
+        passed = moveRow(r, m, given, adjusted);
+    } catch (const FigureBeyond& f) {
+        refuseFigure(s.row, f);
+    }
+    if (!passed) return false;
+    r.exists = true;
+    const LineTable& lt = *s.p->table;
+    if (!lt.keepsMoved || (isTransfer(lt) && !s.gives)) return true;
+    QList<QPair<qint64, Fixed>> amounts;
+    const Fixed total = s.p->net();
+    if (isTransfer(lt)) shareOver(s.p->lines, r.moved * s.wayIn, total, amounts);
+    else shareOver(s.p->lines, total.isNegative() ? -r.moved : r.moved, total, amounts);
+    for (int i = 0; i < amounts.size(); ++i)
+        if (s.p->lines[i].taken != amounts[i].second) costs << amounts[i];
+    return true;
+}
+
+} // namespace
+
+// The un-audit of one document (its line table and number): its moves taken out and every later
+// audited move on the rows they touched posted again in the order of the audits; -1 when a later
+// move would find too little (the words in takeUnAuditRefusal()), then nothing has changed.
+int unpost(const Runner& run, const LineTable& t, const QString& number, const QString& storeNo, const QString& storeRNo,
+           db::Writes* held, LockedAlong* along)
+{
+    lastRefusal.clear();
+    const QString lsh = number.trimmed();
+    const QString store = storeNo.trimmed(), storeR = storeRNo.trimmed();
+    // Its place in the order of audits; lines under no header count as the last audited.
+    qint64 no = std::numeric_limits<qint64>::max();
+    QDate day;
+    {
+        db::Rows h = run.exec(QStringLiteral("select auditno, orderdate from %1 where lsh = :l").arg(QLatin1String(t.head)),
+                              {{"l", lsh}});
+        if (h.next()) {
+            if (!h.value(0).isNull()) no = h.value(0).toLongLong();
+            day = db::toDate(h.value(1));
+        }
+        h.finish();
+    }
+    QMap<QString, Posting> own;
+    {
+        db::Rows q = run.exec(QStringLiteral("select Matno, ord, hsnum, almoney, %1 from %2 where lsh = :l")
+                                  .arg(t.keepsMoved ? QStringLiteral("cbmoney") : QStringLiteral("NULL"), QLatin1String(t.name)),
+                              {{"l", lsh}});
+        while (q.next()) {
+            const QString matno = q.value(0).toString().trimmed();
+            Posting& p = own[matno.toCaseFolded()];
+            if (!p.table) p = Posting{.table = &t, .lsh = lsh, .no = no, .day = day, .store = store, .storeR = storeR, .matno = matno};
+            const QVariant cb = q.value(4);
+            p.lines << Move::Line{.ord = q.value(1).toLongLong(), .hsnum = Fixed::fromVariant(q.value(2)),
+                                  .taken = cb.isNull() ? std::nullopt : std::optional<Fixed>(Fixed::fromVariant(cb))};
+            p.amounts << Fixed::fromVariant(q.value(3));
+        }
+        q.finish();
+    }
+    // The document's own steps per row.
+    QMap<Key, Step> mine;
+    for (const Posting& p : own)
+        for (const Step& s : stepsOf(p)) mine.insert(s.row, s);
+    if (mine.isEmpty()) return 1;
+
+    // The rows to post again: the document's, and those a later transfer takes from them.
+    // The document's rows by one statement, through its lines, as its audit reads them (locked on
+    // the server).
+    QMap<Key, Row> rows;
+    {
+        QStringList stores{store};
+        if (!storeR.isEmpty() && storeR.compare(store, Qt::CaseInsensitive) != 0) stores << storeR;
+        std::sort(stores.begin(), stores.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        // The row along (a bill's card) before the stock rows, as the audit locks it.
+        if (along && !judgeAlong(run, *along).isEmpty()) return 0;
+        lockRows(run, t, lsh, stores, rows);
+    }
+    QList<Key> touched = mine.keys();
+    QSet<QString> isTouched;   // folded keys
+    for (const Key& k : touched) isTouched << k.folded;
+    QMap<QString, Posting> later;
+    // Each later posting's steps, made once (a posting stays where the map put it).
+    QHash<const Posting*, QList<Step>> stepsOfLater;
+    const auto laterSteps = [&](const Posting& p) -> const QList<Step>& {
+        auto it = stepsOfLater.find(&p);
+        if (it == stepsOfLater.end()) it = stepsOfLater.insert(&p, stepsOf(p));
+        return *it;
+    };
+    QList<Key> ask = touched;
+    for (bool first = true; !ask.isEmpty(); first = false) {
+        if (first)
+            readPostings(run, ask, "h.auditno > :no", {{"no", no}, {"os", store}, {"os2", storeR.isEmpty() ? store : storeR}, {"ol", lsh}},
+                         {}, later, false, QLatin1String(t.name));
+        else
+            readPostings(run, ask, "h.auditno > :no", {{"no", no}}, {}, later);
+        ask.clear();
+        QSet<QString> asked;
+        for (const Posting& p : later)
+            for (const Step& s : laterSteps(p))
+                if (s.giver && !isTouched.contains(s.row.folded) && isTouched.contains(s.giver->folded)
+                    && !asked.contains(s.row.folded)) {
+                    asked << s.row.folded;
+                    ask << s.row;
+                }
+        if (!ask.isEmpty()) {
+            rows.insert(lockRowsOf(run, ask));
+            touched << ask;
+            isTouched += asked;
+        }
+    }
+    const auto inTouched = [&](const Key& k) { return isTouched.contains(k.folded); };
+    QList<const Posting*> order;
+    for (const Posting& p : later)
+        if (!(p.table == &t && p.lsh == lsh)) order << &p;
+    std::sort(order.begin(), order.end(), before);
+    // Each row's later steps in the order of the audits.
+    QHash<QString, QList<Step>> laterOn;
+    QList<Step> replay;
+    for (const Posting* p : order)
+        for (const Step& s : laterSteps(*p))
+            if (inTouched(s.row)) {
+                laterOn[s.row.folded] << s;
+                replay << s;
+            }
+    const Records records = readRecords(run, touched);
+    const auto recordedOf = [&](const Step& s) {
+        return records.amount.value(recordKey(QLatin1String(s.p->table->name), s.p->lsh, s.row));
+    };
+
+    // Each row as it stood before the document: its later moves and the document's taken back,
+    // newest first. A row that stood empty then holds the price of the last row before it that
+    // held pieces, found further back; a row whose moves do not tell is posted from its
+    // carry-over (or from nothing) through every earlier audited move.
+    QMap<Key, Row> start;
+    QList<Key> emptyStart, untold;
+    for (const Key& k : touched) {
+        const auto it = rows.constFind(k);
+        std::optional<Row> r;
+        if (it != rows.cend()) r = *it;
+        QList<Step> back = laterOn.value(k.folded);
+        if (const auto m = mine.constFind(k); m != mine.cend()) back.prepend(*m);
+        for (auto s = back.crbegin(); r && s != back.crend(); ++s) {
+            // The document takes back more than the row holds once what followed is out: the
+            // row does not hold what the document brought.
+            if (s->p->table == &t && s->p->lsh == lsh && (r->num - s->move.qty).isNegative()) {
+                lastRefusal = QStringLiteral("反审核库存不足: 商品 %1 在仓库 %2 只有 %3, 该单据需要 %4, 该单据不能反审核")
+                                  .arg(k.matno, k.store, count(r->num), count(s->move.qty));
+                return -1;
+            }
+            r = stepBack(*r, *s, recordedOf(*s));
+        }
+        if (!r) {
+            untold << k;
+            continue;
+        }
+        if (it != rows.cend()) r->id = it->id;
+        if (r->num.isZero()) emptyStart << k;
+        start.insert(k, *r);
+    }
+    if (!emptyStart.isEmpty() || !untold.isEmpty()) {
+        // The earlier history of those rows, from each warehouse's latest carry-over.
+        QList<Key> deeper = emptyStart + untold;
+        QMap<QString, Posting> earlier;
+        // Every audited document has its number (the upgrade gave the older ones theirs).
+        readPostings(run, deeper, "h.auditno < :no", {{"no", no}}, {}, earlier);
+        QList<const Posting*> past;
+        for (const Posting& p : earlier)
+            if (!(p.table == &t && p.lsh == lsh)) past << &p;
+        std::sort(past.begin(), past.end(), before);
+        const Records olderRecords = readRecords(run, deeper);
+        // Each warehouse's latest carry-over, its end and the lines of these rows, read once.
+        QHash<QString, QDate> ends;
+        QHash<QString, Row> openings;   // folded keys
+        {
+            QStringList stores;
+            for (const Key& k : deeper)
+                if (!stores.contains(k.store, Qt::CaseInsensitive)) stores << k.store;
+            for (const QString& st : stores) {
+                QList<QStringList> goods;
+                for (const Key& k : deeper)
+                    if (k.store.compare(st, Qt::CaseInsensitive) == 0) goods << QStringList{k.matno};
+                db::Rows c = run.exec("select m.EndDate, d.MatNo, d.num, d.almoney, d.price from Mat_jzmt m left join Mat_JZDT d "
+                                      "on d.lsh = m.lsh and d.MatNo in (select " + db::listCode("v.c0") + " from "
+                                      + db::rowListTable(":goods", 1) + " v) where m.StoreNo = :s and m.EndDate = "
+                                      "(select max(e.EndDate) from Mat_jzmt e where e.StoreNo = :s2)",
+                                      {{"s", st}, {"s2", st}, {"goods", db::rowList(goods)}});
+                while (c.next()) {
+                    ends.insert(st.toCaseFolded(), db::toDate(c.value(0)));
+                    if (c.value(1).isNull()) continue;
+                    openings.insert(keyOf(st, c.value(1).toString().trimmed()).folded,
+                                    rowHolding(Fixed::fromVariant(c.value(2)), Fixed::fromVariant(c.value(3)),
+                                               c.value(4).isNull() ? Fixed() : Fixed::fromVariant(c.value(4))));
+                }
+                c.finish();
+            }
+        }
+        for (const Key& k : deeper) {
+            const QDate end = ends.value(k.store.toCaseFolded());
+            std::optional<Row> opening;
+            if (const auto o = openings.constFind(k.folded); o != openings.cend()) opening = *o;
+            QList<Step> steps;
+            for (const Posting* p : past)
+                if (!end.isValid() || p->day > end)
+                    for (const Step& s : stepsOf(*p))
+                        if (s.row.folded == k.folded) steps << s;
+            const bool isUntold = std::any_of(untold.cbegin(), untold.cend(), [&](const Key& u) { return u.folded == k.folded; });
+            if (!isUntold) {
+                // Back through the earlier moves to a row that held pieces: its price.
+                Row r = start.value(k);
+                std::optional<Fixed> price;
+                for (auto s = steps.crbegin(); s != steps.crend(); ++s) {
+                    const std::optional<Row> b = stepBack(r, *s, olderRecords.amount.value(recordKey(QLatin1String(s->p->table->name), s->p->lsh, k)));
+                    if (!b) break;
+                    if (b->num > Fixed()) {
+                        price = b->price;
+                        break;
+                    }
+                    r = *b;
+                }
+                Row& st = start[k];
+                if (price) st.price = *price;
+                else if (opening) st.price = opening->price;
+                else if (steps.isEmpty()) {
+                    // Nothing audited ever moved it but the document and what follows: a shop that
+                    // audited the others has no such row.
+                    st.price = Fixed();
+                    st.exists = false;
+                }
+                else st.price = Fixed();
+                continue;
+            }
+            // Forward from the carry-over, by the one rule; a transfer's taking side at what its
+            // giver recorded.
+            Row r = opening ? *opening : Row{};
+            bool told = true;
+            for (const Step& s : steps) {
+                Move m = s.move;
+                Fixed given;
+                if (s.giver) {
+                    if (!s.into) {
+                        told = false;
+                        break;
+                    }
+                    given = *s.into;
+                    m.fromKey.reset();
+                    m.value = given;
+                }
+                Fixed adjusted;
+                if (!moveRow(r, m, given, adjusted)) {
+                    told = false;
+                    break;
+                }
+                r.exists = true;
+            }
+            const auto it = rows.constFind(k);
+            // No carry-over and no audited document tells of the row before the document: it
+            // was put in beside them, and stands as it does less the document's move.
+            if (!opening && steps.isEmpty() && it != rows.cend()) told = false;
+            if (!told) {
+                // The history does not post: the row as it stands, less the document's pieces.
+                r = it != rows.cend() ? *it : Row{};
+                if (const auto m = mine.constFind(k); m != mine.cend())
+                    r = rowHolding(std::max(Fixed(), r.num - m->move.qty), std::max(Fixed(), r.alMoney - m->into.value_or(Fixed())), r.price);
+            }
+            if (it != rows.cend()) r.id = it->id;
+            start.insert(k, r);
+        }
+    }
+
+    // Posted again in the order of the audits.
+    QMap<Key, Row> now = start;
+    QHash<QString, Fixed> newRecords, priceOf;   // record keys: the amount, the row's price before
+    QHash<QString, Fixed> givenBy;      // a transfer's document and goods: what its giver moved
+    QMap<const LineTable*, QList<QPair<qint64, Fixed>>> costs;
+    QMap<Key, std::pair<const Posting*, Fixed>> lastAdjusted;
+    for (const Step& s : replay) {
+        Row& r = now[s.row];
+        Fixed given;
+        if (s.giver) {
+            if (inTouched(*s.giver)) given = givenBy.value(s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded());
+            else given = s.into.value_or(Fixed());
+        }
+        const Fixed had = r.num, priceBefore = r.price;
+        Fixed adjusted;
+        QList<QPair<qint64, Fixed>> changed;
+        if (!postAgain(s, r, given, adjusted, changed)) {
+            lastRefusal = QStringLiteral("反审核后库存不足: 商品 %1 在仓库 %2 只有 %3, 其后审核的单据 %4 需要 %5, 该单据不能反审核")
+                              .arg(s.row.matno, s.row.store, count(had), s.p->lsh, count(-s.move.qty));
+            return -1;
+        }
+        const QString rk = recordKey(QLatin1String(s.p->table->name), s.p->lsh, s.row);
+        newRecords[rk] = adjusted;
+        priceOf[rk] = priceBefore;
+        if (s.gives) givenBy[s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded()] = r.moved;
+        costs[s.p->table] << changed;
+    }
+    for (auto it = now.begin(); it != now.end(); ++it) checkRow(it.key(), *it);
+
+    std::optional<db::Writes> ownWrites;
+    db::Writes& w = held ? *held : ownWrites.emplace(run);
+    // The rows: written where they stand, gone where no audited document leaves one.
+    QList<std::pair<Key, Row>> written;
+    QList<qint64> gone;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto was = rows.constFind(it.key());
+        if (was == rows.cend()) continue;
+        if (!it->exists) {
+            gone << was->id;
+            continue;
+        }
+        if (it->num != was->num || it->price != was->price || it->alMoney != was->alMoney)
+            written << std::pair(it.key(), Row{.num = it->num, .price = it->price, .alMoney = it->alMoney, .exists = true, .id = was->id});
+    }
+    writeRows(w, written);
+    if (!gone.isEmpty()) {
+        QList<QStringList> list;
+        for (const qint64 id : gone) list << QStringList{QString::number(id)};
+        // By the key's index on the server, as writeRows finds its rows.
+        const bool server = db::engine() == db::Engine::PostgreSQL;
+        w.add("delete from mat_kc where ord " + QString(server ? "= any(array(" : "in (") + "select cast(v.c0 as bigint) from "
+                  + db::rowListTable(":rows", 1) + " v" + (server ? "))" : ")"),
+              {{"rows", db::rowList(list)}});
+    }
+    for (auto it = costs.cbegin(); it != costs.cend(); ++it) writeLineAmounts(w, *it.key(), *it);
+    w.send();
+
+    // The records: the document's go; a later move's are what its posting again left.
+    QStringList heads = records.heads.values();
+    const bool ownRecords = std::any_of(mine.cbegin(), mine.cend(), [&](const Step& s) {
+        return records.amount.contains(recordKey(QLatin1String(t.name), lsh, s.row));
+    });
+    if (ownRecords) {
+        const db::Params src{{"l", lsh}, {"t", QString::fromLatin1(t.name)}};
+        run.execute("delete from Mat_KCTZdt where lsh in (select lsh from Mat_KCTZmt where srclsh = :l and srctable = :t)", src);
+        run.execute("delete from Mat_KCTZmt where srclsh = :l and srctable = :t", src);
+    }
+    QList<qint64> dropLines;
+    for (const Step& s : replay) {
+        const QString key = recordKey(QLatin1String(s.p->table->name), s.p->lsh, s.row);
+        const Fixed was = records.amount.value(key), is = newRecords.value(key);
+        if (was == is) continue;
+        dropLines << records.lines.value(key);
+        if (!is.isZero()) fileRecord(run, s, is, priceOf.value(key));
+    }
+    for (const qint64 ord : dropLines) run.execute("delete from Mat_KCTZdt where ord = :o", {{"o", ord}});
+    if (!dropLines.isEmpty()) dropEmptyHeads(run, heads);
+    return 1;
+}
+
+
+namespace {
+
+// Every stock row posted again from its warehouse's latest carry-over and the audited documents
+// after it, in the order of their audits, once, by the upgrade that ends the kept remainders. A
+// row whose count the documents do not give (stock put in beside them) is left as it stands, and
+// so is one the documents in that order take below nothing; the list says which and why.
+void repostEveryRow()
+{
+    const Runner run;
+    // Documents audited before audits were numbered come first, by their date.
+    {
+        QList<std::tuple<QDate, QString, const LineTable*>> unnumbered;
+        for (const LineTable* t : postingTables()) {
+            db::Rows q = run.exec(QStringLiteral("select lsh, orderdate from %1 where flag = '1' and auditno is null").arg(QLatin1String(t->head)));
+            while (q.next()) unnumbered << std::tuple(db::toDate(q.value(1)), q.value(0).toString(), t);
+            q.finish();
+        }
+        std::sort(unnumbered.begin(), unnumbered.end(), [](const auto& a, const auto& b) {
+            return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+        });
+        qint64 no = -qint64(unnumbered.size());
+        for (const auto& [day, lsh, t] : unnumbered)
+            run.execute(QStringLiteral("update %1 set auditno = :n where lsh = :l").arg(QLatin1String(t->head)), {{"n", no++}, {"l", lsh}});
+    }
+    QMap<QString, Posting> all;
+    readPostings(run, {}, "1 = 1", {}, {}, all, true);
+    QList<const Posting*> order;
+    for (const Posting& p : all) order << &p;
+    std::sort(order.begin(), order.end(), before);
+    // Each warehouse's latest carry-over: its end and lines.
+    QHash<QString, QDate> ends;
+    QMap<Key, Row> rows;
+    {
+        db::Rows q = run.exec("select m.StoreNo, m.EndDate, d.MatNo, d.num, d.almoney, d.price from Mat_jzmt m left join Mat_JZDT d "
+                              "on d.lsh = m.lsh where m.EndDate = (select max(e.EndDate) from Mat_jzmt e where e.StoreNo = m.StoreNo)");
+        while (q.next()) {
+            const QString store = q.value(0).toString().trimmed();
+            ends.insert(store.toCaseFolded(), db::toDate(q.value(1)));
+            if (q.value(2).isNull()) continue;
+            rows.insert(keyOf(store, q.value(2).toString().trimmed()),
+                        rowHolding(Fixed::fromVariant(q.value(3)), Fixed::fromVariant(q.value(4)),
+                                   q.value(5).isNull() ? Fixed() : Fixed::fromVariant(q.value(5))));
+        }
+        q.finish();
+    }
+    const auto counts = [&](const Step& s) {
+        const auto end = ends.constFind(s.row.store.toCaseFolded());
+        return end == ends.cend() || s.p->day > *end;
+    };
+    QList<Step> steps;
+    for (const Posting* p : order)
+        for (const Step& s : stepsOf(*p))
+            if (counts(s)) steps << s;
+    QMap<Key, Row> stand;   // as the rows stand
+    {
+        db::Rows q = run.exec("select storeno, matno, num, price, alMoney, ord from mat_kc");
+        while (q.next()) stand.insert(keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()), rowOf(q, 2));
+        q.finish();
+    }
+    // The rows whose count the documents give.
+    QMap<Key, Fixed> count;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) count[it.key()] += it->num;
+    for (const Step& s : steps) count[s.row] += s.move.qty;
+    QHash<QString, QString> left;   // folded key: why left as it stands
+    for (auto it = stand.cbegin(); it != stand.cend(); ++it) {
+        // A row no document nor carry-over names was put in beside them: it stands, unlisted.
+        if (!count.contains(it.key())) left.insert(it.key().folded, QString());
+        else if (count.value(it.key()) != it->num) left.insert(it.key().folded, QStringLiteral("单据的数量与库存不符,保留原数"));
+    }
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (!stand.contains(it.key()) && !it->isZero()) left.insert(it.key().folded, QStringLiteral("单据的数量与库存不符,保留原数"));
+    QHash<QString, Fixed> givenBy, records, prices;
+    QList<std::tuple<QString, const LineTable*, QPair<qint64, Fixed>>> costOf;   // per row (folded)
+    for (const Step& s : steps) {
+        if (left.contains(s.row.folded)) continue;
+        Row& r = rows[s.row];
+        const QString by = s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded();
+        const Fixed given = s.giver && givenBy.contains(by) ? givenBy.value(by) : s.into.value_or(Fixed());
+        const Fixed priceBefore = r.price;
+        Fixed adjusted;
+        QList<QPair<qint64, Fixed>> changed;
+        bool passed = false;
+        try {
+            passed = postAgain(s, r, given, adjusted, changed);
+        } catch (const db::DbError&) {
+        }
+        if (!passed) {
+            left.insert(s.row.folded, QStringLiteral("单据 %1 按审核顺序库存不足,保留原数").arg(s.p->lsh));
+            continue;
+        }
+        const QString rk = recordKey(QLatin1String(s.p->table->name), s.p->lsh, s.row);
+        records[rk] = adjusted;
+        prices[rk] = priceBefore;
+        if (s.gives) givenBy[by] = r.moved;
+        for (const auto& c : changed) costOf << std::tuple(s.row.folded, s.p->table, c);
+    }
+    // A row left as it stands keeps its lines' costs too.
+    QMap<const LineTable*, QList<QPair<qint64, Fixed>>> costs;
+    for (const auto& [row, lt, amount] : costOf)
+        if (!left.contains(row)) costs[lt] << amount;
+    // What changed, row by row.
+    const auto list = [&](const Key& k, const std::optional<Row>& was, const std::optional<Row>& is, const QString& note) {
+        const auto figure = [](const std::optional<Row>& r, Fixed Row::* f) { return r ? (*r.*f).toVariant() : QVariant(); };
+        run.execute("insert into Mat_KCreposted(storeno, matno, oldnum, oldprice, oldmoney, newnum, newprice, newmoney, note) "
+                    "values(:s, :m, :on, :op, :om, :nn, :np, :nm, :note)",
+                    {{"s", k.store}, {"m", k.matno}, {"on", figure(was, &Row::num)}, {"op", figure(was, &Row::price)},
+                     {"om", figure(was, &Row::alMoney)}, {"nn", figure(is, &Row::num)}, {"np", figure(is, &Row::price)},
+                     {"nm", figure(is, &Row::alMoney)}, {"note", note}});
+    };
+    db::Writes w(run);
+    QList<std::pair<Key, Row>> written;
+    for (auto it = stand.cbegin(); it != stand.cend(); ++it) {
+        if (const auto why = left.constFind(it.key().folded); why != left.cend()) {
+            if (!why->isEmpty()) list(it.key(), *it, std::nullopt, *why);
+            continue;
+        }
+        const auto is = rows.constFind(it.key());
+        if (is == rows.cend() || !is->exists) {
+            // No document leaves it: a shop that audited them has none.
+            w.add("delete from mat_kc where ord = :o", {{"o", it->id}});
+            list(it.key(), *it, std::nullopt, QStringLiteral("没有单据留下此库存"));
+            continue;
+        }
+        if (is->num == it->num && is->price == it->price && is->alMoney == it->alMoney) continue;
+        checkRow(it.key(), *is);
+        written << std::pair(it.key(), Row{.num = is->num, .price = is->price, .alMoney = is->alMoney, .exists = true, .id = it->id});
+        list(it.key(), *it, *is, QString());
+    }
+    writeRows(w, written);
+    for (auto it = costs.cbegin(); it != costs.cend(); ++it) writeLineAmounts(w, *it.key(), *it);
+    w.send();
+    // The records: those of every posted row go, and what the moves left now is written.
+    QList<Key> posted;
+    for (auto it = stand.cbegin(); it != stand.cend(); ++it)
+        if (!left.contains(it.key().folded)) posted << it.key();
+    if (!posted.isEmpty()) {
+        db::Params p;
+        const KeysMatch k = keysMatch(posted, "m.storeno", "d.Matno", "rr", p);
+        QStringList heads;
+        db::Rows q = run.exec("select d.ord, m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where "
+                                  + orTrue(k.where),
+                              p);
+        QList<qint64> lines;
+        while (q.next()) {
+            lines << q.value(0).toLongLong();
+            heads << q.value(1).toString();
+        }
+        q.finish();
+        for (const qint64 ord : lines) run.execute("delete from Mat_KCTZdt where ord = :o", {{"o", ord}});
+        heads.removeDuplicates();
+        dropEmptyHeads(run, heads);
+    }
+    for (const Step& s : steps) {
+        if (left.contains(s.row.folded)) continue;
+        const QString rk = recordKey(QLatin1String(s.p->table->name), s.p->lsh, s.row);
+        const Fixed amount = records.value(rk);
+        if (amount.isZero()) continue;
+        records.remove(rk);   // once per document and row
+        fileRecord(run, s, amount, prices.value(rk));
+    }
+}
+
+[[maybe_unused]] const bool repostHandedIn = (schema::stockRepostBy(&repostEveryRow), true);
+
+} // namespace
+
+} // namespace proc::posting
+
+namespace proc {
+QString takeUnAuditRefusal() { return std::exchange(posting::lastRefusal, QString()); }
+}
