@@ -172,24 +172,29 @@ private slots:
     }
 
     // Each action that locks stock rows (and a card) holds them one round trip and its COMMIT:
-    // the writes (the stock rows, the card, the ledger rows) go with the COMMIT.
+    // the writes (the stock rows, the card's move by the server's function, the ledger rows) go
+    // with the COMMIT.
     void spanIsOneRoundTripAndItsCommit_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("card");
         QTest::addColumn<QStringList>("written");   // what the COMMIT's round trip carries
-        QTest::newRow("settlement, cash") << "settle" << false << QStringList{"update mat_kc", "cust_imoney"};
+        QTest::addColumn<bool>("twoTrips");
+        QTest::newRow("settlement, cash") << "settle" << false << QStringList{"update mat_kc", "cust_imoney"} << true;
         QTest::newRow("settlement, card and on account")
-            << "settle" << true << QStringList{"update mat_kc", "Vip_Cardinfo", "cust_imoney_Gz"};
-        QTest::newRow("audit of a held bill") << "audit" << true << QStringList{"update mat_kc", "Vip_Cardinfo"};
-        QTest::newRow("un-audit") << "unaudit" << true
-                                  << QStringList{"update mat_kc", "Vip_Cardinfo", "DELETE FROM cust_imoney", "T_Operlog"};
+            << "settle" << true << QStringList{"update mat_kc", "qr_card_move", "cust_imoney_Gz"} << true;
+        QTest::newRow("audit of a held bill") << "audit" << true << QStringList{"update mat_kc", "qr_card_move"} << true;
+        // The un-audit reads the later audited moves on its locked rows and posts them again: its
+        // stock rows go with the card's move and the ledger's before the records it files, the
+        // log row with the COMMIT.
+        QTest::newRow("un-audit") << "unaudit" << true << QStringList{"T_Operlog"} << false;
     }
     void spanIsOneRoundTripAndItsCommit()
     {
         QFETCH(QString, action);
         QFETCH(bool, card);
         QFETCH(QStringList, written);
+        QFETCH(bool, twoTrips);
         // Every statement of the kind prepared once before, as at a desk that has sold a bill.
         pos::Bill warm = bill(card);
         QVERIFY(pos::saveAndAuditBill(warm, kForm).audited.ok());
@@ -229,12 +234,19 @@ private slots:
         QVERIFY2(s.committed, qPrintable(sent.join('\n')));
         QStringList shown;
         for (const QStringList& t : s.trips) shown << t.join("\n    ");
-        QVERIFY2(s.trips.size() == 2, qPrintable(QString("round trips from the first lock to the COMMIT:\n  ") + shown.join("\n  ")));
+        QVERIFY2(twoTrips ? s.trips.size() == 2 : s.trips.size() >= 2, qPrintable(QString("round trips from the first lock to the COMMIT:\n  ") + shown.join("\n  ")));
         // The card is locked by the stock rows' own statement, before them.
         QCOMPARE(s.trips[0].size(), 1);
         if (card) QVERIFY2(anyContains(s.trips[0], "Vip_Cardinfo"), qPrintable(s.trips[0].join('\n')));
-        for (const QString& w : written) QVERIFY2(anyContains(s.trips[1], w), qPrintable(w + " in:\n" + s.trips[1].join('\n')));
-        QCOMPARE(s.trips[1].last(), QStringLiteral("COMMIT"));
+        for (const QString& w : written) QVERIFY2(anyContains(s.trips.last(), w), qPrintable(w + " in:\n" + s.trips.last().join('\n')));
+        QCOMPARE(s.trips.last().last(), QStringLiteral("COMMIT"));
+        if (!twoTrips) {
+            bool together = false;
+            for (const QStringList& t : s.trips)
+                together = together
+                           || (anyContains(t, "update mat_kc") && anyContains(t, "qr_card_move") && anyContains(t, "DELETE FROM cust_imoney"));
+            QVERIFY2(together, qPrintable(shown.join("\n  ")));
+        }
     }
 
     // What the card's locked row refuses is judged before anything is written: the bill stays
