@@ -11,11 +11,17 @@
 //             [--host=H --port=P --user=U] [--database=D] [--keep]
 //   sale_load --anchor [--desks=1,16] [--bills=3200] [--batch=50] [--goods=200] [--cards=50] ...
 // --clerks=0: the desks alone, their stock checked bill by bill.
+// Beside each bill's settlement time its locked span is measured: from its transaction's first
+// lock on rows the desks share to its COMMIT's answer, the time the other desks may wait on it.
+// --drop-index=NAME[,NAME]: the run without those indexes, to weigh what their upkeep costs.
+// --spans=FILE writes both for every bill of the program's desks, a line each (desk, settlement
+// ms, locked ms).
 // --anchor: the desks alone, for each number of desks the program's desks and as many bare
 // clients that send the bare work of the same kind of bills against the same rows (the anchor;
 // the statements each side sent that the other did not are printed), --bills bills a side (times --repeat), sold in batches of --batch bills a desk that
-// the two sides take in turns; bills per second side by side, then the checks over everything
-// both wrote.
+// the two sides take in turns, at least ten batch pairs for each number of desks (a batch holds
+// fewer bills where --batch would give fewer); bills per second side by side, then the checks over
+// everything both wrote.
 //
 // The server: --host/--port/--user, else QR_TEST_PG ("host=... port=... user=..."); the password
 // from QR_DB_PASSWORD. The database is made afresh (dropped at the end unless --keep).
@@ -128,14 +134,16 @@ int desk(const QStringList& args)
         for (int i = 0; i < bills; ++i) sellOne(w, rng, s, &attempt);
     // The last bill's crossing-out is written before its folder goes.
     nolink::flushBehind();
-    QJsonArray ms, numbers, errors;
+    QJsonArray ms, locked, numbers, errors;
     for (double d : s.auditMs) ms << d;
+    for (double d : s.lockedMs) locked << d;
     for (const QString& n : s.numbers) numbers << n;
     for (const QString& e : s.errors) errors << e;
     say(QString::fromUtf8(QJsonDocument(QJsonObject{{"saved", s.saved},
                                   {"audited", s.audited},
                                   {"retries", db::conflictRetries()},
                                   {"auditMs", ms},
+                                  {"lockedMs", locked},
                                   {"numbers", numbers},
                                   {"statements", statementsRun(db::connection())},
                                   {"errors", errors}})
@@ -407,7 +415,8 @@ QString figures(const QString& op, const QList<double>& ms)
 
 // A fresh load database on the server, opened as the shared connection, with its schema and the
 // sale world; its settings in *s. False when that failed (said why).
-bool freshDatabase(const db::ConnSettings& server, const QString& database, const World& w, db::ConnSettings* s)
+bool freshDatabase(const db::ConnSettings& server, const QString& database, const World& w, db::ConnSettings* s,
+                   const QStringList& args)
 {
     if (!onServer(server, {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database})) return false;
     *s = server;
@@ -420,6 +429,15 @@ bool freshDatabase(const db::ConnSettings& server, const QString& database, cons
     qputenv("QR_FAST_PWHASH", "1");
     qputenv("QR_ADMIN_PASSWORD", QByteArray::number(QRandomGenerator::system()->generate64(), 36));
     schema::install();
+    // What an index's upkeep costs the desks, weighed by a run without it.
+    for (const QString& index : argValue(args, "drop-index").split(',', Qt::SkipEmptyParts)) {
+        static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!name.match(index).hasMatch()) {
+            say("not an index name: " + index);
+            return false;
+        }
+        db::execute("DROP INDEX " + index);
+    }
     seed(w);
     return true;
 }
@@ -441,9 +459,17 @@ struct Side {
     QList<double> rates;    // bills per second of each batch
     int audited = 0;
     QList<double> ms;
+    QList<double> locked;   // the bills' locked spans (the program's desks)
     QStringList numbers;
     QHash<QString, int> statements;   // what its processes prepared and ran, how often
 };
+
+// A desk's locked spans, those of bills that locked rows.
+void lockedSpans(const QJsonObject& o, QList<double>& out)
+{
+    for (const QJsonValue v : o["lockedMs"].toArray())
+        if (v.toDouble() >= 0) out << v.toDouble();
+}
 
 // Waits for the line word from each of procs; false when one ended or said anything else.
 bool answered(const QList<QProcess*>& procs, const QByteArray& word)
@@ -466,15 +492,17 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
     QList<int> counts;
     for (const QString& n : argValue(args, "desks", "1,16").split(',', Qt::SkipEmptyParts)) counts << std::max(1, n.toInt());
     const int bills = std::max(1, argValue(args, "bills", "3200").toInt()) * std::max(1, argValue(args, "repeat", "1").toInt());
-    const int perDesk = std::max(1, argValue(args, "batch", "50").toInt());
+    const int batchMost = std::max(1, argValue(args, "batch", "50").toInt());
+    // At least ten batch pairs for each number of desks: fewer bills a batch where needed.
+    const auto perDeskOf = [&](int desks) { return std::max(1, std::min(batchMost, bills / (desks * 10))); };
     World w = worldFrom(args);
     w.backOffice = false;
     const QString database = argValue(args, "database", "qr_load_" + QString::number(QCoreApplication::applicationPid()));
     db::ConnSettings s;
-    if (!freshDatabase(server, database, w, &s)) return 1;
-    say(QStringLiteral("sale_load: program desks against anchor clients, %1 bills a side in batches of %2 a desk, %3 goods, "
+    if (!freshDatabase(server, database, w, &s, args)) return 1;
+    say(QStringLiteral("sale_load: program desks against anchor clients, %1 bills a side in batches of up to %2 a desk, %3 goods, "
                        "%4 cards; server: %5")
-            .arg(bills).arg(perDesk).arg(w.goods).arg(w.cards).arg(flushing()));
+            .arg(bills).arg(batchMost).arg(w.goods).arg(w.cards).arg(flushing()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QR_DB_PASSWORD", s.password);
     const QStringList common = QStringList{"--serve", "--goods=" + QString::number(w.goods),
@@ -495,6 +523,7 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
             }
         bool going = answered(sides[0].procs, "ready") && answered(sides[1].procs, "ready");
         QList<double> pairs;
+        const int perDesk = perDeskOf(desks);
         for (int batch = 0, left = bills; going && left > 0; ++batch) {
             const int n = std::min(left, perDesk * desks);
             left -= n;
@@ -537,6 +566,7 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                     failures << QStringLiteral("a %1 ended without its report").arg(side.who);
                 side.audited += o["audited"].toInt();
                 for (const QJsonValue v : o["auditMs"].toArray()) side.ms << v.toDouble();
+                lockedSpans(o, side.locked);
                 for (const QJsonValue v : o["numbers"].toArray()) side.numbers << v.toString();
                 const QJsonObject run = o["statements"].toObject();
                 for (auto it = run.begin(); it != run.end(); ++it) side.statements[it.key()] += it.value().toInt();
@@ -549,7 +579,7 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
             audited += side.audited;
             numbers << side.numbers;
             say(QStringLiteral("  %1 %2 desks: %3 bills/s (%4 in %5 s, %6 batches; batches from %7 to %8 bills/s), "
-                               "bill p50 %9 ms, p95 %10 ms")
+                               "bill p50 %9 ms, p95 %10 ms%11")
                     .arg(side.who, -7)
                     .arg(desks, 2)
                     .arg(side.seconds > 0 ? side.asked / side.seconds : 0.0, 0, 'f', 1)
@@ -559,7 +589,11 @@ int runAnchored(const QStringList& args, const db::ConnSettings& server)
                     .arg(percentile(side.rates, 0), 0, 'f', 1)
                     .arg(percentile(side.rates, 1), 0, 'f', 1)
                     .arg(percentile(side.ms, 0.5), 0, 'f', 2)
-                    .arg(percentile(side.ms, 0.95), 0, 'f', 2));
+                    .arg(percentile(side.ms, 0.95), 0, 'f', 2)
+                    .arg(side.locked.isEmpty() ? QString()
+                                               : QStringLiteral("; locked p50 %1 ms, p95 %2 ms")
+                                                     .arg(percentile(side.locked, 0.5), 0, 'f', 2)
+                                                     .arg(percentile(side.locked, 0.95), 0, 'f', 2)));
         }
         // A statement run once on one side alone is no bill's work (the first desk on a fresh
         // database makes the numbers' row).
@@ -623,7 +657,7 @@ int run(const QStringList& args)
     const QString database = argValue(args, "database", "qr_load_" + QString::number(QCoreApplication::applicationPid()));
     const bool keep = args.contains("--keep");
     db::ConnSettings s;
-    if (!freshDatabase(server, database, w, &s)) return 1;
+    if (!freshDatabase(server, database, w, &s, args)) return 1;
     if (clerks) seedBackOffice(w, months);
     say(QStringLiteral("sale_load: %1 desks x %2 bills, %3 clerks x %4 documents, %5 goods, %6 cards, database %7; "
                        "server: %8")
@@ -658,6 +692,9 @@ int run(const QStringList& args)
     Timings ms;
     QStringList numbers;
     QList<ClerkStats> clerkStats;
+    QFile spans(argValue(args, "spans"));
+    if (!spans.fileName().isEmpty() && !spans.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        failures << "cannot write " + spans.fileName();
     int saved = 0, audited = 0, retries = 0, errorCount = 0;
     auto noteErrors = [&](const QString& who, const QStringList& errors) {
         errorCount += int(errors.size());
@@ -676,6 +713,13 @@ int run(const QStringList& args)
             saved += o["saved"].toInt();
             audited += o["audited"].toInt();
             for (const QJsonValue v : o["auditMs"].toArray()) ms["bill settlement"] << v.toDouble();
+            lockedSpans(o, ms["bill locked span"]);
+            if (spans.isOpen()) {
+                const QJsonArray a = o["auditMs"].toArray(), l = o["lockedMs"].toArray();
+                for (qsizetype b = 0; b < a.size(); ++b)
+                    spans.write(QStringLiteral("%1 %2 %3\n").arg(i + 1).arg(a[b].toDouble(), 0, 'f', 3)
+                                    .arg(l.at(b).toDouble(), 0, 'f', 3).toUtf8());
+            }
             for (const QJsonValue v : o["numbers"].toArray()) numbers << v.toString();
             QStringList errors;
             for (const QJsonValue v : o["errors"].toArray()) errors << v.toString();

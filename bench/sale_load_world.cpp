@@ -86,6 +86,7 @@ void sellOne(const World& w, QRandomGenerator& rng, DeskStats& s, db::Attempt* a
         t.start();
         const pos::SavedAndAudited r = attempt ? pos::saveAndAuditBill(b, kForm, *attempt) : pos::saveAndAuditBill(b, kForm);
         s.auditMs << double(t.nsecsElapsed()) / 1e6;
+        s.lockedMs << db::lastLockedSpanMs();
         if (!r.saved.ok()) {
             s.errors << "save: " + r.saved.message;
             return;

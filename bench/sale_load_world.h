@@ -39,6 +39,9 @@ struct DeskStats {
     QStringList errors;
     QStringList numbers;                // every number a save handed back
     QList<double> auditMs;
+    // Beside each settlement: the time its transaction held rows other desks share, from its
+    // first row lock to its COMMIT's answer (negative: it locked none).
+    QList<double> lockedMs;
 };
 // Runs an action of a desk or clerk; an exception that ends it goes to errors as the person
 // would have been shown it.

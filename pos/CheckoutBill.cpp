@@ -252,13 +252,11 @@ const goodsdoc::Engine<Bill>& checkout()
             return {};
         },
         .unpost = [](const Desk& d, const QString& lsh, const Bill& h) -> QString {
-            if (!h.cardId.isEmpty()) {
-                // Points spent since the audit cannot be taken back below zero.
-                const Fixed net = h.xfjf - h.tenders.pointsReturned;
-                if (const QString why = unAuditPointsRefusal(d, h.cardId, net); !why.isEmpty()) return why;
-                moveCardValues(d, h.cardId, lsh, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf, 1);
-            }
-            d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
+            if (!h.cardId.isEmpty())
+                if (const QString why = takeBackFromCard(d, h.cardId, lsh, h.tenders.storedValue, h.tenders.pointsReturned, h.xfjf);
+                    !why.isEmpty())
+                    return why;
+            d.later("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
             return {};
         },
         .lineOf = lineOf,

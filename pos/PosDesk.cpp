@@ -6,6 +6,16 @@
 namespace pos {
 
 
+namespace {
+// The card as the posting's own statement locks it along with the stock rows.
+const QString kCardAlong = QStringLiteral("SELECT static t, Cardvalue f1, SJjf f2 FROM Vip_Cardinfo WHERE card_id = :along");
+std::optional<Card> cardOf(const std::optional<proc::AlongRow>& row)
+{
+    if (!row) return std::nullopt;
+    return Card{.status = row->t.trimmed(), .balance = row->f1, .points = row->f2};
+}
+}
+
 std::optional<Card> lockCard(const Desk& d, const QString& cardId)
 {
     db::Rows q = d.exec("SELECT static, Cardvalue, SJjf FROM Vip_Cardinfo WHERE card_id = :c" +
@@ -20,7 +30,11 @@ std::optional<Card> lockCard(const Desk& d, const QString& cardId)
 
 QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhjf, Fixed xfjf)
 {
-    const std::optional<Card> card = lockCard(d, cardId);
+    return cardRefusal(lockCard(d, cardId), cardM, fhjf, xfjf);
+}
+
+QString cardRefusal(const std::optional<Card>& card, Fixed cardM, Fixed fhjf, Fixed xfjf)
+{
     if (!card || card->status != QLatin1String("2")) return QStringLiteral("卡号 不存在！或已失效！");
     if (cardM > card->balance) return "会员卡扣额大于卡余额(" + card->balance.format("0.##") + "),无法结算！";
     if (fhjf > card->points) return "返还积分超出原有积分(" + card->points.format("0.##") + ")，请重输";
@@ -32,7 +46,11 @@ QString cardRefusal(const Desk& d, const QString& cardId, Fixed cardM, Fixed fhj
 
 QString unAuditPointsRefusal(const Desk& d, const QString& cardId, Fixed netPoints)
 {
-    const std::optional<Card> card = lockCard(d, cardId);
+    return unAuditPointsRefusal(lockCard(d, cardId), netPoints);
+}
+
+QString unAuditPointsRefusal(const std::optional<Card>& card, Fixed netPoints)
+{
     if (!card || card->points >= netPoints) return {};
     return "该单所得积分(" + netPoints.format("0.##") + ")已被使用,卡上现有积分(" + card->points.format("0.##")
         + ")不够扣回,不能反审核！";
@@ -46,6 +64,17 @@ static proc::CardMoney billOnCard(Fixed cardM, Fixed fhjf, Fixed xfjf)
 
 QString postToCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf)
 {
+    // Locked with the stock rows and judged there; the move goes with the action's writes.
+    if (d.lockAlong(kCardAlong, cardId.trimmed(), [=](const std::optional<proc::AlongRow>& row) {
+            if (const QString why = cardRefusal(cardOf(row), cardM, fhjf, xfjf); !why.isEmpty()) return why;
+            // The server's function moves it with its ledger row, sent with the COMMIT: a refusal
+            // it raises there rolls the whole bill back.
+            for (const db::Stmt& s : proc::cardMoneyStatements(cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued,
+                                                               {.kind = "sale", .lsh = lsh}))
+                d.later(s.sql, s.params);
+            return QString();
+        }))
+        return {};
     // Checked and moved by one statement on the locked row; only a refusal reads the card again
     // to say why.
     if (proc::moveCardMoney(d.on(), cardId, billOnCard(cardM, fhjf, xfjf), proc::CardGuard::Issued, {.kind = "sale", .lsh = lsh}))
@@ -54,11 +83,33 @@ QString postToCard(const Desk& d, const QString& cardId, const QString& lsh, Fix
     return why.isEmpty() ? QStringLiteral("卡号 不存在！或已失效！") : why;
 }
 
-void moveCardValues(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
+static proc::CardMoney signedOnCard(Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
 {
     proc::CardMoney m = billOnCard(cardM, fhjf, xfjf);
     if (sign > 0) m = proc::CardMoney{.value = -m.value, .points = -m.points, .earned = -m.earned, .returned = -m.returned};
-    proc::moveCardMoney(d.on(), cardId, m, proc::CardGuard::None, {.kind = "sale", .lsh = lsh});
+    return m;
+}
+
+void moveCardValues(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf, int sign)
+{
+    proc::moveCardMoney(d.on(), cardId, signedOnCard(cardM, fhjf, xfjf, sign), proc::CardGuard::None, {.kind = "sale", .lsh = lsh});
+}
+
+QString takeBackFromCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf)
+{
+    // Points spent since the audit cannot be taken back below zero.
+    const Fixed net = xfjf - fhjf;
+    if (d.lockAlong(kCardAlong, cardId.trimmed(), [=](const std::optional<proc::AlongRow>& row) {
+            if (const QString why = unAuditPointsRefusal(cardOf(row), net); !why.isEmpty()) return why;
+            for (const db::Stmt& s : proc::cardMoneyStatements(cardId, signedOnCard(cardM, fhjf, xfjf, 1),
+                                                               proc::CardGuard::None, {.kind = "sale", .lsh = lsh}))
+                d.later(s.sql, s.params);
+            return QString();
+        }))
+        return {};
+    if (const QString why = unAuditPointsRefusal(d, cardId, net); !why.isEmpty()) return why;
+    moveCardValues(d, cardId, lsh, cardM, fhjf, xfjf, 1);
+    return {};
 }
 
 }

@@ -38,6 +38,15 @@ QString postToCard(const Desk& d, const QString& cardId, const QString& lsh, Fix
 // they have been spent since. Empty when it can (or the card no longer exists).
 QString unAuditPointsRefusal(const Desk& d, const QString& cardId, Fixed netPoints);
 
+// The same judged on a card read already (locked along with the stock rows).
+QString cardRefusal(const std::optional<Card>& card, Fixed cardM, Fixed fhjf, Fixed xfjf);
+QString unAuditPointsRefusal(const std::optional<Card>& card, Fixed netPoints);
+
+// An un-audit's taking back of a bill from its card: refused (why) when the net points it gave
+// (xfjf − fhjf) have been spent since, else its stored value and points go back, with the
+// action's other writes where the desk holds them.
+QString takeBackFromCard(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf);
+
 // A bill's effect on its card: sign -1 posts it (stored value out, points earned and used),
 // 1 takes it back. No row changes for a card that no longer exists.
 void moveCardValues(const Desk& d, const QString& cardId, const QString& lsh, Fixed cardM, Fixed fhjf, Fixed xfjf,

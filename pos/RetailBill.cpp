@@ -321,14 +321,11 @@ const goodsdoc::Engine<Bill, Head>& retail()
             return {};
         },
         .unpost = [](const Desk& d, const QString& lsh, const Head& h) -> QString {
-            if (!h.cardId.isEmpty()) {
-                // Points spent since the audit cannot be taken back below zero.
-                if (const QString why = unAuditPointsRefusal(d, h.cardId, h.xfjf - h.fhjf); !why.isEmpty())
+            if (!h.cardId.isEmpty())
+                if (const QString why = takeBackFromCard(d, h.cardId, lsh, h.cardM, h.fhjf, h.xfjf); !why.isEmpty())
                     return why;
-                moveCardValues(d, h.cardId, lsh, h.cardM, h.fhjf, h.xfjf, 1);
-            }
-            d.execute("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
-            d.execute("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
+            d.later("DELETE FROM cust_imoney WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
+            d.later("DELETE FROM cust_imoney_Gz WHERE mark = '1' AND Ys_lsh = :lsh", {{"lsh", lsh}});
             return {};
         },
     });

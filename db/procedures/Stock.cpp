@@ -21,23 +21,26 @@ int refusingOverflow(F f)
 }
 
 // What follows an audit that passed: its place in the order of audits and its adjustments.
-// The posting's writes held so far go with its audit number, in one round trip on the server.
+// The posting's writes stay held with its audit number: they go with the caller's, at its COMMIT
+// (a posting's own are sent by it). Nothing below reads what they write.
 void posted(db::Writes& w, const LineTable& t, const QString& lsh, int sign, const Adjustments& adj)
 {
     stampAudit(w, t, lsh);
-    w.send();
     recordAdjustments(w.runner(), t, lsh, sign, adj);
 }
 
 int updateStock(const Runner& run, const char* procedure, const QString& lsh, const QString& storeno,
-                const QString& table, const QVariant& sllx, db::Writes* held = nullptr)
+                const QString& table, const QVariant& sllx, db::Writes* held = nullptr, LockedAlong* along = nullptr)
 {
     const LineTable& t = lineTable(procedure, table);
     const int sign = direction(sllx);
-    if (sign != t.audit) return unpost(run, t, lsh, storeno, {}, held);
+    if (sign != t.audit) return unpost(run, t, lsh, storeno, {}, held, along);
     QMap<Key, Row> rows;
     Adjustments adj;
-    const QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj), sign);
+    const QMap<Key, Move> moves = signedMoves(readLinesLocked(run, t, lsh, storeno, rows, sign, adj, along), sign);
+    // The row locked along is judged first: its refusal is the action's, whatever the stock.
+    if (along && along->wanted()) judgeAlong(run, *along);
+    if (along && !along->refusal.isEmpty()) return 0;
     // The lines' record first: the stock rows are the last writes before the commit.
     std::optional<db::Writes> own;
     db::Writes& w = held ? *held : own.emplace(run);
@@ -45,6 +48,7 @@ int updateStock(const Runner& run, const char* procedure, const QString& lsh, co
         if (t.keepsMoved) recordMoved(w, t, moves, written);
     });
     if (done == 1) posted(w, t, lsh, sign, adj);
+    if (own) own->send();
     return done;
 }
 
@@ -128,9 +132,11 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
     QStringList stores{storeno, storeRno};
     std::sort(stores.begin(), stores.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    if (!joined) lockRows(run, t, lsh, stores, rows);
+    // The records to take back are read before the rows are locked: nothing but this document's
+    // own postings changes them.
     Adjustments adj;
     loadTakenBack(run, t, lsh, sign, adj);
+    if (!joined) lockRows(run, t, lsh, stores, rows);
     std::optional<db::Writes> own;
     db::Writes& writes = held ? *held : own.emplace(run);
     const int done = post(writes, moves, std::move(rows), adj, [&](const QMap<Key, Row>& written) {
@@ -144,6 +150,7 @@ int transfer(const Runner& run, const QString& lsh, const QString& storeno, cons
         writeLineAmounts(writes, t, amounts);
     });
     if (done == 1) posted(writes, t, lsh, sign, adj);
+    if (own) own->send();
     return done;
 }
 
@@ -186,15 +193,15 @@ bool linesRecordMoved(const QString& lineTable)
 }
 
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
-                   db::Writes* held)
+                   db::Writes* held, LockedAlong* along)
 {
-    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx, held); }); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matKC_update", lsh, storeno, table, sllx, held, along); }); });
 }
 
 int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
-                   db::Writes* held)
+                   db::Writes* held, LockedAlong* along)
 {
-    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx, held); }); });
+    return inSharedTransaction([&](const Runner& r) { return refusingOverflow([&] { return updateStock(r, "p_matXS_update", lsh, storeno, table, sllx, held, along); }); });
 }
 
 int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,

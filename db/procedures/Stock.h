@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/db/Writes.h"
 #include "platform/db/Db.h"
+#include "platform/db/Fixed.h"
+#include <functional>
+#include <optional>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -50,12 +53,34 @@ QStringList stockLineTables(const QString& procedure);
 // un-audit moves back: a save of the lines clears it, so that the next audit records anew.
 bool linesRecordMoved(const QString& lineTable);
 
+// A row of another table that an action locks with its stock rows (a member card), by the
+// posting's own statement on the server and before the stock rows, so that a desk holds its
+// rows one round trip and its COMMIT long. Read as a text and two figures (select names them t,
+// f1 and f2, without its lock; the key bound as :along) and judged once locked: judge says why
+// the action is refused (nothing written), else adds the row's writes to the action's.
+struct AlongRow {
+    QString t;
+    Fixed f1, f2;
+};
+struct LockedAlong {
+    QString select;
+    QVariant key;
+    std::function<QString(const std::optional<AlongRow>&)> judge;
+    bool judged = false;
+    QString refusal;
+    bool wanted() const { return bool(judge) && !judged; }
+};
+// Locks and judges the row by a statement of its own (a posting that did not take it along);
+// the refusal, empty when the action may go on.
+QString judgeAlong(const db::On& run, LockedAlong& along);
+
 // held: the caller's writes still held (db::Writes), sent with the posting's own once it has
-// passed; on a refusal they are left to the caller.
+// passed; on a refusal they are left to the caller. along: judged on its row, locked with the
+// stock rows; refused, the procedure returns 0 and writes nothing.
 int p_matKC_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
-                   db::Writes* held = nullptr);
+                   db::Writes* held = nullptr, LockedAlong* along = nullptr);
 int p_matXS_update(const QString& lsh, const QString& storeno, const QString& table, const QVariant& sllx,
-                   db::Writes* held = nullptr);
+                   db::Writes* held = nullptr, LockedAlong* along = nullptr);
 int p_matYK_updatekc(const QString& lsh, const QString& storeno, const QString& storeRno, const QVariant& sllx,
                      db::Writes* held = nullptr);
 

@@ -177,6 +177,7 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
               QMap<Key, Row>& rows)
 {
     const QString a = stores.value(0).trimmed(), b = stores.value(stores.size() - 1).trimmed();
+    db::lockingRows();
     db::Rows q = run.exec(lockedRowsSql(table, true), {{"s", a}, {"s2", b}, {"lsh", lsh.trimmed()}});
     // In the rows' order: each is taken behind the last.
     while (q.next()) {
@@ -193,32 +194,56 @@ void lockRows(const Runner& run, const LineTable& table, const QString& lsh, con
 // the whole database from its BEGIN IMMEDIATE and locks no row: there each line comes with its
 // row.
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows, int sign, Adjustments& adj)
+                                QMap<Key, Row>& rows, int sign, Adjustments& adj, LockedAlong* along)
 {
     if (db::engine() == db::Engine::SQLite) {
+        // The writer holds the whole database: the row along is read as the lines are.
+        db::lockingRows();
+        if (along && along->wanted()) judgeAlong(run, *along);
         QMap<Key, Move> out = readLinesJoined(run, table, lsh, store, rows);
         loadTakenBack(run, table, lsh, sign, adj);
         return out;
     }
     adj.reverse = sign != table.audit;
+    const bool withAlong = along && along->wanted();
     // A line: its goods, hsnum, almoney, ord and cbmoney; a row: its goods, num, price, alMoney,
-    // ord; a record: its goods, amount and price, then its warehouse, flag and unlsh.
-    const QString sql = madeOnce("linesLocked " + QLatin1String(table.name) + db::dialect::forUpdate(), [&] {
-        const QString taken = table.keepsMoved ? "cbmoney" : "NULL";
-        return "with k as (" + lockedRowsSql(table) + ") select 0, Matno, hsnum, almoney, ord, " + taken
+    // ord; a record: its goods, amount and price, then its warehouse, flag and unlsh; the row
+    // along (3, locked before the stock rows, as every action that takes it locks it): its text,
+    // then its figures.
+    const QString sql = madeOnce("linesLocked " + QLatin1String(table.name) + db::dialect::forUpdate()
+                                     + (withAlong ? along->select : QString()),
+                                 [&] {
+        // Typed: the arms' columns are matched in their order.
+        const QString taken = table.keepsMoved ? "cbmoney" : "cast(NULL as numeric)";
+        const QString alongCte = withAlong ? ", a as (" + along->select + db::dialect::forUpdate() + ")" : QString();
+        const QString alongArm = withAlong ? " union all select 3, cast(a.t as text), a.f1, a.f2, NULL, NULL, NULL, NULL, NULL from a"
+                                           : QString();
+        // The arms run in their order: the lines and the records before any lock, the row along
+        // before the stock rows.
+        return "with k as (" + lockedRowsSql(table) + ")" + alongCte + " select 0, Matno, hsnum, almoney, ord, " + taken
                + ", NULL, NULL, NULL from " + QLatin1String(table.name)
-               + " where lsh = :lines union all select 1, matno, num, price, alMoney, ord, NULL, NULL, NULL from k"
-                 " union all select 2, d.Matno, d.almoney, d.price, NULL, NULL, m.storeno, m.flag, coalesce(m.unlsh, '') "
-               + takenBackFrom(":tb", ":tt", ":td")
+               + " where lsh = :lines union all select 2, d.Matno, d.almoney, d.price, NULL, NULL, m.storeno, m.flag, "
+                 "coalesce(m.unlsh, '') "
+               + takenBackFrom(":tb", ":tt", ":td") + alongArm
+               + " union all select 1, matno, num, price, alMoney, ord, NULL, NULL, NULL from k"
                // A line's share of what moved depends on its place among its goods item's lines.
                + (table.keepsMoved ? " order by 1, 5" : "");
     });
     QMap<Key, Move> out;
     const QString s = store.trimmed();
-    db::Rows q = run.exec(sql, {{"s", s}, {"lines", lsh.trimmed()}, {"lsh", lsh.trimmed()}, {"tb", lsh.trimmed()},
-                                {"tt", QString::fromLatin1(table.name)}, {"td", -sign}});
+    db::Params p{{"s", s}, {"lines", lsh.trimmed()}, {"lsh", lsh.trimmed()}, {"tb", lsh.trimmed()},
+                 {"tt", QString::fromLatin1(table.name)}, {"td", -sign}};
+    if (withAlong) p.insert("along", along->key);
+    std::optional<AlongRow> alongRow;
+    db::lockingRows();
+    db::Rows q = run.exec(sql, p);
     while (q.next()) {
         const int kind = q.value(0).toInt();
+        if (kind == 3) {
+            alongRow = AlongRow{.t = q.value(1).toString(), .f1 = Fixed::fromVariant(q.value(2)),
+                                .f2 = Fixed::fromVariant(q.value(3))};
+            continue;
+        }
         if (kind == 2) {
             takeBackRecord(adj, q.value(6).toString(), q.value(1).toString(), Fixed::fromVariant(q.value(2)),
                            Fixed::fromVariant(q.value(3)), q.value(7).toString(), q.value(8).toString());
@@ -236,8 +261,13 @@ QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const
                 taken);
     }
     q.finish();
+    if (withAlong) {
+        along->judged = true;
+        along->refusal = along->judge(alongRow);
+    }
     return out;
 }
+
 
 // SQLite's writer holds the whole database from its BEGIN IMMEDIATE and locks no row: each line
 // comes with its row, and with nothing the posting does not use (every value read costs a
@@ -528,3 +558,21 @@ QMap<Key, Move> signedMoves(QMap<Key, Move> moves, int sign)
 }
 
 } // namespace proc::posting
+
+namespace proc {
+
+QString judgeAlong(const db::On& run, LockedAlong& along)
+{
+    if (!along.wanted()) return along.refusal;
+    db::lockingRows();
+    db::Rows q = run.exec(along.select + db::dialect::forUpdate(), {{"along", along.key}});
+    std::optional<AlongRow> row;
+    if (q.next())
+        row = AlongRow{.t = q.value(0).toString(), .f1 = Fixed::fromVariant(q.value(1)), .f2 = Fixed::fromVariant(q.value(2))};
+    q.finish();
+    along.judged = true;
+    along.refusal = along.judge(row);
+    return along.refusal;
+}
+
+} // namespace proc

@@ -3,6 +3,7 @@
 #include "platform/db/Fixed.h"
 #include "platform/db/Stepped.h"
 #include "platform/db/Writes.h"
+#include "db/procedures/Stock.h"
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -141,7 +142,7 @@ QString lockedRowsSql(const LineTable& table, bool twoStores = false);
 void lockRows(const Runner& run, const LineTable& table, const QString& lsh, const QStringList& stores,
               QMap<Key, Row>& rows);
 QMap<Key, Move> readLinesLocked(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
-                                QMap<Key, Row>& rows, int sign, Adjustments& adj);
+                                QMap<Key, Row>& rows, int sign, Adjustments& adj, LockedAlong* along = nullptr);
 QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const QString& lsh, const QString& store,
                                 QMap<Key, Row>& rows);
 // A map keyed like a posting's moves walked beside them: from r, the first entry not before k
@@ -162,8 +163,9 @@ T& entryOf(QMap<Key, T>& map, const Key& k)
 // One move on one row: the posting rule (StockMoves.cpp). given: a transfer in-move's worth.
 bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted);
 // The un-audit: the document's moves out and every later audited move on its rows posted again.
+// along: locked and judged just before the document's rows; refused, 0 and nothing written.
 int unpost(const Runner& run, const LineTable& t, const QString& lsh, const QString& store, const QString& storeR,
-           db::Writes* held);
+           db::Writes* held, LockedAlong* along = nullptr);
 // The writes go through w: on the server they are sent together once the caller sends w.
 void writeRows(db::Writes& w, const QList<std::pair<Key, Row>>& rows);
 int post(db::Writes& w, const QMap<Key, Move>& moves, QMap<Key, Row> rows, Adjustments& adj,

@@ -346,7 +346,7 @@ bool postAgain(const Step& s, Row& r, Fixed given, Fixed& adjusted, QList<QPair<
 // audited move on the rows they touched posted again in the order of the audits; -1 when a later
 // move would find too little (the words in takeUnAuditRefusal()), then nothing has changed.
 int unpost(const Runner& run, const LineTable& t, const QString& number, const QString& storeNo, const QString& storeRNo,
-           db::Writes* held)
+           db::Writes* held, LockedAlong* along)
 {
     lastRefusal.clear();
     const QString lsh = number.trimmed();
@@ -393,6 +393,8 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
         QStringList stores{store};
         if (!storeR.isEmpty() && storeR.compare(store, Qt::CaseInsensitive) != 0) stores << storeR;
         std::sort(stores.begin(), stores.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        // The row along (a bill's card) before the stock rows, as the audit locks it.
+        if (along && !judgeAlong(run, *along).isEmpty()) return 0;
         lockRows(run, t, lsh, stores, rows);
     }
     QList<Key> touched = mine.keys();

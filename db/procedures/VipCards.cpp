@@ -65,12 +65,18 @@ int guardCode(CardGuard g)
     return 0;
 }
 
+db::Stmt ledgerStatement(const QString& cardId, const QString& kind, const QString& lsh, const CardMoney& m = {})
+{
+    return db::Stmt{.sql = "insert into Vip_CardLedger(card_id, kind, lsh, value, points, earned, returned) "
+                           "values(:c, :k, :l, :v, :p, :e, :r)",
+                    .params = {{"c", cardId.trimmed()}, {"k", kind}, {"l", orEmpty(lsh.trimmed())}, {"v", m.value.toVariant()},
+                               {"p", m.points.toVariant()}, {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()}}};
+}
+
 void ledgerRow(const db::On& on, const QString& cardId, const QString& kind, const QString& lsh, const CardMoney& m = {})
 {
-    on.execute("insert into Vip_CardLedger(card_id, kind, lsh, value, points, earned, returned) "
-               "values(:c, :k, :l, :v, :p, :e, :r)",
-               {{"c", cardId.trimmed()}, {"k", kind}, {"l", orEmpty(lsh.trimmed())}, {"v", m.value.toVariant()},
-                {"p", m.points.toVariant()}, {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()}});
+    const db::Stmt s = ledgerStatement(cardId, kind, lsh, m);
+    on.execute(s.sql, s.params);
 }
 }
 
@@ -257,13 +263,20 @@ Replacement replaceCard(const QString& oldCard, const QString& newCard)
 
 bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why)
 {
+    const QList<db::Stmt> s = cardMoneyStatements(cardId, m, guard, why);
+    if (db::engine() == db::Engine::PostgreSQL) return on.scalar(s.first().sql, s.first().params).toBool();
+    if (on.execute(s.first().sql, s.first().params) != 1) return false;
+    on.execute(s.last().sql, s.last().params);
+    return true;
+}
+
+QList<db::Stmt> cardMoneyStatements(const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why)
+{
     if (db::engine() == db::Engine::PostgreSQL)
-        return on
-            .scalar("select qr_card_move(:c, :v, :p, :e, :r, :s, :g, :k, :d)",
-                    {{"c", cardId.trimmed()}, {"v", m.value.toVariant()}, {"p", m.points.toVariant()},
-                     {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()}, {"s", m.spent.toVariant()},
-                     {"g", guardCode(guard)}, {"k", why.kind}, {"d", orEmpty(why.lsh.trimmed())}})
-            .toBool();
+        return {db::Stmt{.sql = "select qr_card_move(:c, :v, :p, :e, :r, :s, :g, :k, :d)",
+                         .params = {{"c", cardId.trimmed()}, {"v", m.value.toVariant()}, {"p", m.points.toVariant()},
+                                    {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()}, {"s", m.spent.toVariant()},
+                                    {"g", guardCode(guard)}, {"k", why.kind}, {"d", orEmpty(why.lsh.trimmed())}}}};
     using db::dialect::figureSum;
     // The money columns are never NULL. The sums are exact to four places (SQLite would store
     // binary fractions, and past about a trillion a neighbouring figure).
@@ -284,9 +297,7 @@ bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, 
         p.insert("spent", m.spent.toVariant());
         p.insert("pleft", m.points.toVariant());
     }
-    if (on.execute(sql, p) != 1) return false;
-    ledgerRow(on, cardId, why.kind, why.lsh, m);
-    return true;
+    return {db::Stmt{.sql = sql, .params = p}, ledgerStatement(cardId, why.kind, why.lsh, m)};
 }
 
 bool setCardPassword(const db::On& on, const QString& cardId, const QString& stored)

@@ -113,6 +113,9 @@ bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, 
 // A card's PIN set anew: `stored` as storedForSet gives it (empty: no PIN). On PostgreSQL through
 // qr_card_pwd_set, with its ledger row; false when the card is not there.
 bool setCardPassword(const db::On& on, const QString& cardId, const QString& stored);
+// Its statements, for a caller that has locked and judged the card already and holds them with its
+// other writes: on PostgreSQL the server's function, else the change and its ledger row.
+QList<db::Stmt> cardMoneyStatements(const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why);
 
 // The tables whose rows name a card by its number, moved by a replacement.
 QStringList cardDocumentTables();

@@ -421,21 +421,21 @@ private:
             if (!timed) stamped.at = db::toDateTime(q.value(n + 3));
             q.finish();
             if (closed) return refused(t.lock.refusedAudit.isEmpty() ? lockRefusal(t.lock.kind, false) : t.lock.refusedAudit);
-            // The ledger rows the posting writes are held and go with the stock's writes: a
-            // refusal of either drops them with the rest.
+            // The ledger rows the posting writes are held and go with the stock's writes and the
+            // COMMIT: a refusal of either drops them with the rest.
             db::Writes held(d.on());
-            const Desk dh = d.holding(held);
+            proc::LockedAlong along;
+            const Desk dh = d.holding(held).lockingAlong(along);
             if (t.post)
                 if (const QString why = t.post(dh, lsh, h, stamped); !why.isEmpty()) {
                     held.discard();
                     return refused(why);
                 }
-            if (!t.stock.procedure.isEmpty()
-                && dh.stock(t.stock.procedure, t.lineTable, lsh, store, t.stock.auditSign, inStore) != 1) {
+            if (const Result r = posted(dh, lsh, store, inStore, t.stock.auditSign, t.stock.shortOnAudit); !r.ok()) {
                 held.discard();
-                return Result{.outcome = Outcome::StockShort, .message = t.stock.shortOnAudit};
+                return r;
             }
-            held.send();
+            held.withCommit();
             return {};
         });
     }
@@ -459,19 +459,45 @@ private:
             q.finish();
             if (closed)
                 return refused(t.lock.refusedUnAudit.isEmpty() ? lockRefusal(t.lock.kind, true) : t.lock.refusedUnAudit);
+            // As the audit: what the taking back writes goes with the stock's writes and the COMMIT.
+            db::Writes held(d.on());
+            proc::LockedAlong along;
+            const Desk dh = d.holding(held).lockingAlong(along);
             if (t.unpost)
-                if (const QString why = t.unpost(d, lsh, before); !why.isEmpty()) return refused(why);
-            if (!t.stock.procedure.isEmpty()) {
-                proc::takeUnAuditRefusal();
-                if (d.stock(t.stock.procedure, t.lineTable, lsh, store, -t.stock.auditSign, inStore) != 1) {
-                    // The goods, warehouse, later document and counts, where the posting again told them.
-                    const QString why = proc::takeUnAuditRefusal();
-                    return Result{.outcome = Outcome::StockShort, .message = why.isEmpty() ? t.stock.shortOnUnAudit : why};
+                if (const QString why = t.unpost(dh, lsh, before); !why.isEmpty()) {
+                    held.discard();
+                    return refused(why);
                 }
+            if (const Result r = posted(dh, lsh, store, inStore, -t.stock.auditSign, t.stock.shortOnUnAudit); !r.ok()) {
+                held.discard();
+                return r;
             }
-            if (t.unAuditLogged) d.run(t.logRow("反审核", form, lsh, before));
+            if (t.unAuditLogged) {
+                const db::Stmt log = t.logRow("反审核", form, lsh, before);
+                dh.later(log.sql, log.params);
+            }
+            held.withCommit();
             return {};
         });
+    }
+
+    // The stock moved (sign: the direction) and the row along judged, on the locked rows: done, or
+    // why not.
+    Result posted(const Desk& d, const QString& lsh, const QString& store, const QString& inStore, int sign,
+                  const QString& shortMessage) const
+    {
+        if (!t.stock.procedure.isEmpty()) {
+            proc::takeUnAuditRefusal();
+            const int moved = d.stock(t.stock.procedure, t.lineTable, lsh, store, sign, inStore);
+            if (moved == 0) return refused(d.judgeAlong());
+            if (moved != 1) {
+                // An un-audit's goods, warehouse, later document and counts, where the posting told them.
+                const QString why = proc::takeUnAuditRefusal();
+                return Result{.outcome = Outcome::StockShort, .message = why.isEmpty() ? shortMessage : why};
+            }
+        }
+        if (const QString why = d.judgeAlong(); !why.isEmpty()) return refused(why);
+        return {};
     }
 
     Result removeOnce(const QString& lsh, const QString& form) const

@@ -14,9 +14,24 @@ Auditor sessionAuditor()
     return Auditor{.code = s.CurrUser.Emp_Code, .name = s.CurrUser.Emp_Name, .at = {}};
 }
 
+bool Desk::lockAlong(const QString& select, const QVariant& key,
+                     std::function<QString(const std::optional<proc::AlongRow>&)> judge) const
+{
+    if (!m_along) return false;
+    *m_along = proc::LockedAlong{.select = select, .key = key, .judge = std::move(judge)};
+    return true;
+}
+
+QString Desk::judgeAlong() const { return m_along ? proc::judgeAlong(m_on, *m_along) : QString(); }
+
 int Desk::stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,
                 int sllx, const QString& inStoreNo) const
 {
+    // Taken along by the posting's own statement where it reads one warehouse on the shared
+    // connection; else locked before the posting's rows.
+    const bool along = m_along && m_on.shared()
+                       && (procedure == QLatin1String("p_matXS_update") || procedure == QLatin1String("p_matKC_update"));
+    if (!along && !judgeAlong().isEmpty()) return 0;
     // The gift documents: storeNo is the site a site document names, '' the central gift store.
     if (proc::giftStockProcedures().contains(procedure, Qt::CaseInsensitive)) {
         if (m_held) m_held->send();
@@ -27,8 +42,8 @@ int Desk::stock(const QString& procedure, const QString& lineTable, const QStrin
                              : proc::p_matYK_updatekc(m_on.connection(), lsh, storeNo, inStoreNo, sllx);
     const bool xs = procedure == QLatin1String("p_matXS_update");
     if (m_on.shared())
-        return xs ? proc::p_matXS_update(lsh, storeNo, lineTable, sllx, m_held)
-                  : proc::p_matKC_update(lsh, storeNo, lineTable, sllx, m_held);
+        return xs ? proc::p_matXS_update(lsh, storeNo, lineTable, sllx, m_held, m_along)
+                  : proc::p_matKC_update(lsh, storeNo, lineTable, sllx, m_held, m_along);
     const QSqlDatabase c = m_on.connection();
     return xs ? proc::p_matXS_update(c, lsh, storeNo, lineTable, sllx)
               : proc::p_matKC_update(c, lsh, storeNo, lineTable, sllx);

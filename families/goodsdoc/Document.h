@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Writes.h"
+#include "db/procedures/Stock.h"
 #include "platform/db/Db.h"
 #include "platform/db/Fixed.h"
 #include "platform/db/Once.h"
@@ -108,9 +109,24 @@ public:
         d.m_held = &w;
         return d;
     }
+    // The same, taking a row along with the stock rows it locks (proc::LockedAlong).
+    Desk lockingAlong(proc::LockedAlong& along) const
+    {
+        Desk d = *this;
+        d.m_along = &along;
+        return d;
+    }
+    // A row the action locks with its stock rows, judged once locked (proc::LockedAlong): false
+    // where the desk takes none along, and the caller locks it itself.
+    bool lockAlong(const QString& select, const QVariant& key,
+                   std::function<QString(const std::optional<proc::AlongRow>&)> judge) const;
+    // The row along, locked and judged by a statement of its own where no stock posting took it:
+    // why the action is refused, else empty.
+    QString judgeAlong() const;
 
     // The stock procedure over the document's lines (1 in, -1 out; a transfer: -1 from storeNo
-    // into inStoreNo, 1 back): 1 when every line moved, -1 when a quantity would fall below zero.
+    // into inStoreNo, 1 back): 1 when every line moved, -1 when a quantity would fall below zero,
+    // 0 when the row along was refused (judgeAlong() says why).
     int stock(const QString& procedure, const QString& lineTable, const QString& lsh, const QString& storeNo,
               int sllx, const QString& inStoreNo = {}) const;
 
@@ -123,6 +139,7 @@ private:
     db::On m_on;
     bool m_join = false;
     db::Writes* m_held = nullptr;
+    proc::LockedAlong* m_along = nullptr;
 };
 
 // Before a save: a new document (lsh empty) draws its number under numberKey; a stored one must

@@ -1,4 +1,5 @@
 #include "platform/db/Commit.h"
+#include "platform/db/Writes.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/Errors.h"
 #include "platform/db/LockWait.h"
@@ -17,6 +18,8 @@ namespace db {
 // COMMIT is sent as any statement.
 void commitStatement()
 {
+    // The writes held for it go with it, in one round trip.
+    if (commitWithWrites()) return;
     const QCoreApplication* app = QCoreApplication::instance();
     PGconn* conn = nullptr;
     if (engine() == Engine::PostgreSQL && lockWaitHook() && app && app->inherits("QGuiApplication")

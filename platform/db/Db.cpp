@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include "platform/db/Writes.h"
 #include "platform/db/Params.h"
 #include "platform/db/Errors.h"
 #include "platform/db/NoLink.h"
@@ -109,6 +110,7 @@ QSqlQuery execOnce(const QString& sql, const Params& params)
 
 Rows exec(const QString& sql, const Params& params)
 {
+    sendCommitWrites();
     if (waitsVisibly(sql)) return lockVisibly(sql, params);
     return Rows(onceMoreAfterReconnect([&] { return execOnce(sql, params); }));
 }

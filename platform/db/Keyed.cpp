@@ -1,4 +1,5 @@
 #include "platform/db/Keyed.h"
+#include "platform/db/Writes.h"
 #include "platform/db/Params.h"
 #include "platform/db/Pipeline.h"
 #include "platform/db/Session.h"
@@ -111,6 +112,7 @@ QList<qint64> insertKeyedAll(const QString& insertSql, const QString& keyColumn,
     std::vector<const char*> pointers(at.size());
     for (size_t i = 0; i < at.size(); ++i) pointers[i] = at[i] < 0 ? nullptr : arena.constData() + at[i];
 
+    sendCommitWrites();
     // The busy sign is painted before the pipeline, never inside it: what a paint runs (a timer's
     // statement) must not reach the connection while it is in a pipeline.
     workTick();

@@ -1,4 +1,5 @@
 #include "platform/db/Prepared.h"
+#include "platform/db/Writes.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Params.h"
 #include "platform/db/Session.h"
@@ -50,6 +51,7 @@ PreparedStmt& kept(const QString& sql)
 
 Rows PreparedStmt::exec(const Params& params)
 {
+    sendCommitWrites();
     return Rows(onceMoreAfterReconnect([&]() -> QSqlQuery& { return execOnce(params); }));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/db/Session.h"
+#include "platform/db/Writes.h"
 #include "platform/db/Scram.h"
 #include "platform/db/RowList.h"
 #include "platform/db/DataDat.h"
@@ -145,6 +146,7 @@ sqlite3* sqliteHandle(const QSqlDatabase& d)
 
 void rawExec(const QString& sql)
 {
+    sendCommitWrites();
     workTick();
     QSqlQuery q(connection());
     ++g_statements;
@@ -216,6 +218,7 @@ void rememberSession()
 // The shared connection as a broken link leaves it: closed, with what lived on it.
 void dropShared()
 {
+    dropCommitWrites();
     ++g_sessionsEnded;
     for (PreparedStmt* p : preparedStatements()) p->reset();
     finalizeStepped();

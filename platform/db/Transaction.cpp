@@ -6,7 +6,10 @@
 #include "platform/db/Pipeline.h"
 #include "platform/db/Prepared.h"
 #include "platform/db/Session.h"
+#include "platform/db/Writes.h"
+#include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -30,6 +33,30 @@ int loopLevel() { return QThread::currentThread()->loopLevel(); }
 // the key waits until no transaction that could still store it is open. Apart from
 // lockDatabase's keys (the two-number form is a lock space of its own).
 const char* const kTakeAttemptKey = "select pg_advisory_xact_lock(7707, hashtext($1))";
+// ROLLBACK of the shared connection's transaction: the writes held for its COMMIT go unsent.
+void rollBack()
+{
+    dropCommitWrites();
+    try {
+        rawExec("ROLLBACK");
+    } catch (...) {
+    }
+}
+
+// The first lockingRows() of the open outermost transaction (0: none yet), and the span of the
+// last one committed (ns; -1: it locked nothing).
+qint64 g_lockedAt = 0;
+qint64 g_lastSpan = -1;
+QElapsedTimer& spanClock()
+{
+    static QElapsedTimer t = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return t;
+}
+
 const char* const kTakeAttemptKeyBounded = "select qr_xact_lock(7707, hashtext($1))";
 void rolledBack()
 {
@@ -90,7 +117,7 @@ Transaction::Transaction()
                 onceMoreAfterReconnect([] { beginHoldingKey(g_attemptKey); });
             } catch (const DbError& e) {
                 // Begun, but the key was not had: the transaction ends here.
-                if (e.kind() != DbError::Connection) try { rawExec("ROLLBACK"); } catch (...) {}
+                if (e.kind() != DbError::Connection) rollBack();
                 rolledBack();
                 throw;
             }
@@ -99,6 +126,8 @@ Transaction::Transaction()
         }
         busyWaitOver();
         m_outer = true;
+        g_lockedAt = 0;
+        g_lastSpan = -1;
         g_txAttempt = !g_holderLevels.isEmpty() && g_holderLevels.last() == loopLevel() ? g_attemptKey : QString();
     }
     ++g_txDepth;
@@ -111,7 +140,7 @@ Transaction::~Transaction()
     if (m_outer) {
         g_txDepth = 0;
         g_txDoomed = false;
-        try { rawExec("ROLLBACK"); } catch (...) {}
+        rollBack();
         rolledBack();
     } else {
         // The caller may catch the inner failure and go on; the outer commit refuses then.
@@ -128,7 +157,7 @@ void Transaction::commit()
     if (g_txDoomed) {
         g_txDepth = 0;
         g_txDoomed = false;
-        try { rawExec("ROLLBACK"); } catch (...) {}
+        rollBack();
         rolledBack();
         throw DbError(DbError::Other, QStringLiteral("事务中有一步没有完成,全部操作已回滚！"));
     }
@@ -142,6 +171,7 @@ void Transaction::commit()
         }
         if (around) around(false);
         commitStatement();
+        if (g_lockedAt) g_lastSpan = spanClock().nsecsElapsed() - std::exchange(g_lockedAt, 0);
         if (!g_txAttempt.isEmpty()) g_committedAttempt = std::exchange(g_txAttempt, {});
         stopIfKeptLeftOpen("COMMIT");
         busyWaitOver();
@@ -153,7 +183,7 @@ void Transaction::commit()
         }
     } catch (DbError& e) {
         g_txDepth = 0;
-        if (isOpen()) try { rawExec("ROLLBACK"); } catch (...) {}
+        if (isOpen()) rollBack();
         // A lost answer leaves it open whether the server committed.
         if (e.kind() == DbError::Connection) {
             e.setAtCommit();
@@ -164,13 +194,23 @@ void Transaction::commit()
         throw;
     } catch (...) {
         g_txDepth = 0;
-        try { rawExec("ROLLBACK"); } catch (...) {}
+        rollBack();
         rolledBack();
         throw;
     }
 }
 
 bool inTransaction() { return g_txDepth > 0; }
+
+void lockingRows()
+{
+    if (g_txDepth == 0 || g_lockedAt) return;
+    // Waited for before the first lock, not under it.
+    if (g_beforeAttemptCommit) g_beforeAttemptCommit();
+    g_lockedAt = std::max<qint64>(1, spanClock().nsecsElapsed());
+}
+
+double lastLockedSpanMs() { return g_lastSpan < 0 ? -1.0 : double(g_lastSpan) / 1e6; }
 
 
 void onRollback(std::function<void()> f)

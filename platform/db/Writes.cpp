@@ -48,10 +48,15 @@ void Writes::add(const QString& sql, const Params& params)
     m_waiting.append({sql, params});
 }
 
-void Writes::send()
+namespace {
+using Batch = QList<std::pair<QString, Params>>;
+// Held for the shared connection's COMMIT.
+Batch g_forCommit;
+
+// The batch in one pipeline, one round trip; with the COMMIT after it when commit is set. False
+// when a value is of a kind only the driver sends (nothing was sent then).
+bool sendBatch(const Batch& batch, bool commit)
 {
-    if (m_waiting.isEmpty()) return;
-    const QList<std::pair<QString, Params>> batch = std::exchange(m_waiting, {});
     PGconn* conn = sharedPgConn();
     if (!conn) notOpen();
     // Every value is made (and every figure checked) before anything is sent.
@@ -65,11 +70,7 @@ void Writes::send()
             const QVariant v = batch[s].second.value(name);
             bool null = false;
             const qsizetype from = arena.size();
-            if (!appendPgText(v, arena, null)) {
-                // A kind of value only the driver sends: what is held so far runs one by one.
-                for (const auto& [sql, params] : batch) m_run.execute(sql, params);
-                return;
-            }
+            if (!appendPgText(v, arena, null)) return false;
             at[size_t(s)].push_back(null ? -1 : from);
         }
     }
@@ -96,12 +97,57 @@ void Writes::send()
         sent = sent && PQsendQueryPrepared(conn, n.name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
         ++answers;
     }
-    g_statements += batch.size();
+    if (commit) {
+        sent = sent && PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        ++answers;
+    }
+    g_statements += batch.size() + (commit ? 1 : 0);
     pipe.sync(sent, answers, [&](PGresult*, qsizetype i) {
         if (Named* n = preparing.value(i)) n->preparedIn = g_sessionsEnded;
     });
     // The failing statement's text is not told apart here: the first one's names the work.
-    pipe.end(batch.first().first);
+    pipe.end(batch.isEmpty() ? QStringLiteral("COMMIT") : batch.first().first);
+    return true;
+}
+
+void runOneByOne(const Batch& batch)
+{
+    for (const auto& [sql, params] : batch) On().execute(sql, params);
+}
+} // namespace
+
+void Writes::send()
+{
+    if (m_waiting.isEmpty()) return;
+    Batch batch = std::exchange(g_forCommit, {});
+    batch += std::exchange(m_waiting, {});
+    // A kind of value only the driver sends: what is held runs one by one.
+    if (!sendBatch(batch, false))
+        for (const auto& [sql, params] : batch) m_run.execute(sql, params);
+}
+
+void Writes::withCommit()
+{
+    if (m_waiting.isEmpty()) return;
+    g_forCommit += std::exchange(m_waiting, {});
+}
+
+void sendCommitWrites()
+{
+    if (g_forCommit.isEmpty()) return;
+    const Batch batch = std::exchange(g_forCommit, {});
+    if (!sendBatch(batch, false)) runOneByOne(batch);
+}
+
+void dropCommitWrites() { g_forCommit.clear(); }
+
+bool commitWithWrites()
+{
+    if (g_forCommit.isEmpty()) return false;
+    const Batch batch = std::exchange(g_forCommit, {});
+    if (sendBatch(batch, true)) return true;
+    runOneByOne(batch);
+    return false;
 }
 
 } // namespace db
