@@ -828,15 +828,14 @@ private slots:
         } catch (const db::DbError& e) {
             QCOMPARE(e.message(), QStringLiteral("库存调整记录 TZ1 是系统过账时记下的,不能改动或改挂到别的单据上！"));
         }
-        // The program's own: the records of a document deleted are filed under none.
+        // The program's own at a desk: the records of a document deleted go with it.
         {
             db::Transaction t;
             for (const db::Stmt& s : proc::adjustmentsOnDelete("Mat_RKdt", "RK1")) db::execute(s.sql, s.params);
             t.commit();
         }
-        QCOMPARE(qrtest::rowsText("select case when m.lsh like 'TZ-%' then 'renamed' end, m.srclsh, "
-                                  "case when d.lsh = m.lsh then 'with its line' end from Mat_KCTZmt m join Mat_KCTZdt d on d.lsh = m.lsh"),
-                 QStringList{"renamed||with its line"});
+        QCOMPARE(records(), QStringList{});
+        QCOMPARE(db::scalar("select count(*) from Mat_KCTZdt").toInt(), 0);
         // Refused at the commit (a document in a closed month): the words alone.
         openAs();
         db::execute("insert into Mat_RKmt(lsh, orderdate, storeno, flag) values ('RK8', :d, '01', '1')",
