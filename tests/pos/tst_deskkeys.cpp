@@ -247,6 +247,17 @@ struct Desk {
         qrtest::settle();
     }
     // One sale entered by the cashier: two of G1 at the retail desk, X01 at the checkout desk.
+    // A sale entered, held by F3 (its question answered) and taken back by Ctrl+Q: the held
+    // bill's number.
+    QString holdAndTakeBack(qrtest::ScriptedAnswerer& a) const
+    {
+        enterSale();
+        a.answers << ui::Answer::Ok;
+        key(Qt::Key_F3);
+        const QString held = text("select lsh from " + header() + " where flag = '0'");
+        key(Qt::Key_Q, Qt::ControlModifier);
+        return held;
+    }
     void enterSale() const
     {
         if (isRetail()) {
@@ -1534,12 +1545,8 @@ private slots:
         QFETCH(QString, road);
         qrtest::ScriptedAnswerer a;
         Desk d(kind);
-        d.enterSale();
-        a.answers << ui::Answer::Ok;
-        d.key(Qt::Key_F3);
-        const QString held = text("select lsh from " + d.header() + " where flag = '0'");
+        const QString held = d.holdAndTakeBack(a);
         QVERIFY(!held.isEmpty());
-        d.key(Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(d.lsh(), held);
         const QStringList stored = d.items();
         d.typeCountOpen(0, "3");
@@ -2091,12 +2098,8 @@ private slots:
         QFETCH(QString, road);
         qrtest::ScriptedAnswerer a;
         Desk d(kind);
-        d.enterSale();
-        a.answers << ui::Answer::Ok;
-        d.key(Qt::Key_F3);
-        const QString held = text("select lsh from " + d.header() + " where flag = '0'");
+        const QString held = d.holdAndTakeBack(a);
         QVERIFY(!held.isEmpty());
-        d.key(Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(d.lsh(), held);
         const QStringList stored = d.stored();
         QLineEdit* remark = d.isRetail() ? d.retail()->Edtremark : d.checkout()->Edtremark;

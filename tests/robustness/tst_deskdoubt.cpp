@@ -2218,16 +2218,9 @@ private slots:
         qrtest::Relay* relay = line.relay.get();
         if (at == "@commit" || at == "@after") atTheBillsCommit(desk.table(), at == "@after", [relay] { relay->hold(); });
         else relay->holdAt(at);
-        answers->dialogs << payCash("20");
-        QElapsedTimer waited;
-        QString shown;
-        {
-            WaitWatch watch(desk.grid()->viewport());
-            waited.start();
-            desk.key(Qt::Key_F2);
-            shown = watch.seen();
-        }
-        const qint64 ms = waited.elapsed();
+        const Watched settled = settleWatched(desk);
+        const qint64 ms = settled.ms;
+        const QString shown = settled.shown;
         if (at != "@commit" && at != "@after") QVERIFY2(relay->heldAtText(), "the statement never went out");
         QCOMPARE(shown, kWaitServer);
         QVERIFY2(ms >= 3500 && ms < 6000, qPrintable(QString::number(ms)));
@@ -2349,16 +2342,9 @@ private slots:
         restartProgram();
         AnyDesk desk(kind);
         desk.sale();
-        answers->dialogs << payCash("20");
-        QElapsedTimer waited;
-        QString shown;
-        {
-            WaitWatch watch(desk.grid()->viewport());
-            waited.start();
-            desk.key(Qt::Key_F2);
-            shown = watch.seen();
-        }
-        const qint64 ms = waited.elapsed();
+        const Watched settled = settleWatched(desk);
+        const qint64 ms = settled.ms;
+        const QString shown = settled.shown;
         QCOMPARE(shown, kWaitEarlier);
         QVERIFY2(ms >= 2000 && ms < 6500, qPrintable(QString::number(ms)));
         QCOMPARE(answers->texts(),
