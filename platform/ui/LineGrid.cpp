@@ -1070,8 +1070,11 @@ bool LineGrid::commitOpenEditor()
         if (w->isVisible()) editor = w;
     if (!editor) return true;
     const int d = declared(currentIndex().column());
-    if (auto* line = qobject_cast<QLineEdit*>(editor);
-        line && line->isModified() && d >= 0 && m_columns.at(d).numeric() && ui::looksLikeScan(line->text())) {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    // The scan rule judges the keys as typed, digits beyond the cell's places counted ("2.5999"
+    // shown of a scan of 2.5999211244494): refused in its words, the cell as it was.
+    if (line && d >= 0 && m_columns.at(d).numeric() && ui::refuseIfScan(line)) return false;
+    if (line && line->isModified() && d >= 0 && m_columns.at(d).numeric() && ui::looksLikeScan(line->text())) {
         // A scan in a count, price or amount: the cell keeps its value, the keys go back to the
         // window's barcode field, as at Enter.
         const QString scanned = line->text().trimmed();

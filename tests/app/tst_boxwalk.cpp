@@ -767,7 +767,9 @@ std::function<int(QDialog*)> paidInCash()
         d->activateWindow();
         (void)QTest::qWaitForWindowActive(d);
         qrtest::settle();
-        fillBox(d, "EdtZ_XJ", z->EdtYS->text());
+        // A bill that gives money back (a count typed below zero) is paid out of the drawer:
+        // nothing is tendered.
+        if (Fixed::fromString(z->EdtYS->text()) > Fixed()) fillBox(d, "EdtZ_XJ", z->EdtYS->text());
         confirmation(d, "Button1", "BtnPrintNo")(1);
         const int r = d->result();
         if (d->isVisible()) d->reject();

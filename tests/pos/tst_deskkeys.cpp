@@ -1261,6 +1261,8 @@ private slots:
         QTest::newRow("retail comma thousand, F8") << Kind::Retail << "0,500" << int(Qt::Key_F8) << "9.00";
         QTest::newRow("retail space, F3") << Kind::Retail << "1 5" << int(Qt::Key_F3) << "9.00";
         QTest::newRow("retail scan, F2") << Kind::Retail << "69012345" << int(Qt::Key_F2) << "9.00";
+        // The cell keeps four places and drops the rest: still a scan by the keys typed.
+        QTest::newRow("retail scan past the places, F2") << Kind::Retail << "2.5999211244494" << int(Qt::Key_F2) << "9.00";
         QTest::newRow("checkout fraction, F2") << Kind::Checkout << "1.5" << int(Qt::Key_F2) << "99.00";
         QTest::newRow("checkout scan, F2") << Kind::Checkout << "69012345" << int(Qt::Key_F2) << "99.00";
         QTest::newRow("checkout scan, F8") << Kind::Checkout << "69012345" << int(Qt::Key_F8) << "99.00";
@@ -1272,6 +1274,19 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, key);
         QFETCH(QString, charged);
+        for (const bool toDesk : {false, true}) {
+            refusedThenTaken(kind, typed, key, charged, toDesk);
+            if (QTest::currentTestFailed()) {
+                qWarning("the key %s", toDesk ? "handed to the desk" : "from the keyboard");
+                return;
+            }
+            init();
+        }
+    }
+
+private:
+    void refusedThenTaken(Kind kind, const QString& typed, int key, const QString& charged, bool toDesk)
+    {
         qrtest::ScriptedAnswerer a;
         Desk d(kind);
         d.enterSale();
@@ -1286,9 +1301,12 @@ private slots:
             return key == Qt::Key_F8 ? onAccount()(dlg) : pay(false)(dlg);
         };
         a.dialogs << answer;
-        // The key as a keyboard delivers it: to whatever holds the focus when it arrives.
+        // The key as a keyboard delivers it: to whatever holds the focus when it arrives; or
+        // handed to the desk itself, past the window's pass over the open cell, where the desk's
+        // own taking of the cell must judge it alike.
         auto press = [&] {
-            QTest::keyClick(d.w->windowHandle(), Qt::Key(key));
+            if (toDesk) QTest::keyClick(d.w.get(), Qt::Key(key));
+            else QTest::keyClick(d.w->windowHandle(), Qt::Key(key));
             qrtest::settle();
         };
         typeCount(typed);
@@ -1314,6 +1332,7 @@ private slots:
         QCOMPARE(Fixed::fromVariant(db::scalar("select totalM from " + d.header())).toString(2), charged);
     }
 
+private slots:
     // The card number as typed, whatever the input mode: full-width letters and digits are read as
     // what they stand for, never dropped (VIP1 is another member's card), at both desks.
     void cardTypedFullWidth_data()
