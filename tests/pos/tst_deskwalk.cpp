@@ -856,6 +856,8 @@ private slots:
                     k.mouseIntoCell(rows.at(k.below(int(rows.size()))), "num", k.any({"2", "1.5", "-1", "69012345", "0.333", "3"}));
                     break;
                 case 13:
+                    // Tried only with no figure left open: nothing else would end that entry here.
+                    if (k.open) break;
                     k.mouseOnSite(w->Edt_Custno);
                     k.settleOpen(from);
                     break;
