@@ -182,8 +182,10 @@ const QString kStalled = QStringLiteral("stalled: no answer from the server");
 // growing: the file the tool writes as it goes; when it stays as it is past the bound of a
 // silent line (four keep-alive periods past the lock time-out, for the tool's own lock wait),
 // the line is taken as dead and the tool ended.
+// app: the name the tool's session goes by on the server (PGAPPNAME); watch: called now and then
+// while it runs, may end it (true: ended, *error set).
 bool runPgTool(const QString& tool, const QStringList& args, QString* error, QByteArray* output = nullptr,
-               const QString& growing = {})
+               const QString& growing = {}, const QString& app = {}, const std::function<bool(QString*)>& watch = {})
 {
     const QString program = pgTool(tool);
     if (program.isEmpty()) {
@@ -191,7 +193,9 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
         return false;
     }
     QProcess p;
-    p.setProcessEnvironment(pgEnvironment());
+    QProcessEnvironment env = pgEnvironment();
+    if (!app.isEmpty()) env.insert("PGAPPNAME", app);
+    p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForStarted()) {
         if (error) *error = p.errorString();
@@ -204,8 +208,15 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
     QElapsedTimer still;
     still.start();
     qint64 size = -1;
+    QElapsedTimer watched;
+    watched.start();
+    QString ended;
     while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
         db::workTick();
+        if (watch && ended.isEmpty() && watched.elapsed() >= 250) {
+            watched.restart();
+            watch(&ended);
+        }
         if (growing.isEmpty()) continue;
         const qint64 now = QFileInfo(growing).size();
         if (now != size) {
@@ -220,7 +231,7 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
     }
     if (output) *output = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        if (error) *error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (error) *error = ended.isEmpty() ? QString::fromLocal8Bit(p.readAllStandardError()).trimmed() : ended;
         return false;
     }
     return true;
@@ -232,6 +243,47 @@ bool runPgTool(const QString& tool, const QStringList& args, QString* error, QBy
 // owner may end. Empty when none.
 // Who holds a table whole: a line of its own in a failed dump's error, which failureWords names.
 const QString kHeldBy = QStringLiteral("另一台电脑仍未放开: ");
+
+// The table a tool names in its error, the one it could not lock or drop ("LOCK TABLE
+// public.mat_kc IN ACCESS SHARE MODE", "DROP TABLE IF EXISTS public.mat_kc;"); empty: none.
+QString tableNamed(const QString& error)
+{
+    static const QRegularExpression named(
+        QStringLiteral("(?:LOCK|DROP|TRUNCATE|ALTER) TABLE (?:IF EXISTS )?(?:ONLY )?(?:\\S+\\.)?([A-Za-z_][A-Za-z0-9_]*)"));
+    return named.match(error).captured(1);
+}
+
+// A tool whose session (named app on the server) has waited for a table another session holds
+// for the lock time-out: its statement is cancelled, and *error names the table and the holders
+// as the server names them (the tool's own lock_timeout cannot be set: a restore sets it to none).
+bool endedLockWait(const QString& app, QString* error)
+{
+    QSqlRecord waiting;
+    try {
+        waiting = db::records("select l.pid, coalesce(c.relname, '数据库的表'), "
+                              "array_to_string(pg_blocking_pids(l.pid), ',') from pg_locks l "
+                              "join pg_stat_activity a on a.pid = l.pid left join pg_class c on c.oid = l.relation "
+                              "where not l.granted and a.application_name = :app "
+                              "and l.waitstart < clock_timestamp() - make_interval(secs => :s) limit 1",
+                              {{"app", app}, {"s", db::settings().lockTimeout}})
+                      .value(0);
+        if (waiting.isEmpty()) return false;
+        QStringList held;
+        for (const QString& pid : db::text(waiting.value(2)).split(',', Qt::SkipEmptyParts))
+            for (const QSqlRecord& r : db::records(
+                     "select usename, coalesce(host(client_addr), case when client_port = -1 then '服务器本机' end, '地址不明') "
+                     "from pg_stat_activity where pid = :p",
+                     {{"p", pid.toInt()}}))
+                held << QStringLiteral("表 %1 被数据库用户 %2(电脑 %3,服务器进程 %4)占用")
+                            .arg(db::text(waiting.value(1)), db::text(r.value(0)), db::text(r.value(1)), pid);
+        db::scalar("select pg_cancel_backend(:p)", {{"p", waiting.value(0)}});
+        *error = QStringLiteral("lock timeout: LOCK TABLE %1 IN").arg(db::text(waiting.value(1)))
+                 + (held.isEmpty() ? QString() : "\n" + kHeldBy + held.join(QStringLiteral("；")) + QStringLiteral("。"));
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
 
 QString tablesHeldWhole()
 {
@@ -346,18 +398,22 @@ bool isUsableBackup(const QString& file, QString* error, QString* source)
     return true;
 }
 
-QString failureWords(const QString& error)
+namespace {
+// The words of a failed backup or restore: what failed, what stays as it was, and the action to
+// do again.
+struct ToolWords {
+    QString head, nothing, again, tool;
+};
+QString toolFailureWords(const ToolWords& w, const QString& error)
 {
-    const QString head = QStringLiteral("备份数据失败：");
-    const QString nothing = QStringLiteral("没有写出备份文件，数据库没有改变。");
-    // pg_dump names the table it could not lock ("LOCK TABLE public.mat_kc IN ACCESS SHARE MODE").
-    static const QRegularExpression locked(QStringLiteral("LOCK TABLE (?:\\S+\\.)?(\\S+) IN"));
+    const QString& head = w.head;
+    const QString& nothing = w.nothing;
     // pg_dump bounds its wait for a table with a statement time-out around its LOCK TABLE.
     const bool lockWait = error.contains(QLatin1String("lock timeout"))
                           || (error.contains(QLatin1String("statement timeout")) && error.contains(QLatin1String("LOCK TABLE")));
     if (lockWait) {
-        const QString table = locked.match(error).captured(1);
-        QString words = head + QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开，").arg(table.isEmpty() ? QStringLiteral("数据库的表") : QStringLiteral("表 ") + table).arg(db::settings().lockTimeout) + nothing + QStringLiteral("请稍后再备份。");
+        const QString table = tableNamed(error);
+        QString words = head + QStringLiteral("另一台电脑正在使用%1，等了%2秒仍未放开，").arg(table.isEmpty() ? QStringLiteral("数据库的表") : QStringLiteral("表 ") + table).arg(db::settings().lockTimeout) + nothing + QStringLiteral("请稍后再%1。").arg(w.again);
         // The holder, where the server named it: the owner may end that session.
         if (const qsizetype at = error.indexOf(kHeldBy); at >= 0)
             words += error.mid(at + kHeldBy.size()).section(u'\n', 0, 0)
@@ -365,17 +421,38 @@ QString failureWords(const QString& error)
         return words;
     }
     if (error == kStalled)
-        return head + QStringLiteral("数据库服务器%1秒没有回答（网络中断或服务器停止响应），").arg(db::settings().lockTimeout + 4 * std::max(1, db::settings().keepAlive)) + nothing + QStringLiteral("请检查网络后再备份。");
+        return head + QStringLiteral("数据库服务器%1秒没有回答（网络中断或服务器停止响应），").arg(db::settings().lockTimeout + 4 * std::max(1, db::settings().keepAlive)) + nothing + QStringLiteral("请检查网络后再%1。").arg(w.again);
     if (error.contains(QLatin1String("could not connect")) || error.contains(QLatin1String("connection to server"))
         || error.contains(QLatin1String("server closed the connection")))
-        return head + QStringLiteral("无法连接数据库服务器，或连接中途断开，") + nothing + QStringLiteral("请检查网络后再备份。");
+        return head + QStringLiteral("无法连接数据库服务器，或连接中途断开，") + nothing + QStringLiteral("请检查网络后再%1。").arg(w.again);
     if (error.contains(QLatin1String("未安装")) || error.contains(QLatin1String("No such file")))
-        return head + QStringLiteral("本机没有找到备份程序 pg_dump（PostgreSQL 的客户端程序），") + nothing;
+        return head + QStringLiteral("本机没有找到%1（PostgreSQL 的客户端程序），").arg(w.tool) + nothing;
     if (error.contains(QLatin1String("No space left")))
         return head + QStringLiteral("磁盘空间不足，") + nothing;
     if (error.contains(QLatin1String("permission denied")) || error.contains(QLatin1String("Permission denied")))
         return head + QStringLiteral("没有权限（读取数据库或写入文件），") + nothing;
-    return QStringLiteral("备份数据失败");
+    return {};
+}
+}
+
+QString failureWords(const QString& error)
+{
+    const QString words = toolFailureWords({.head = QStringLiteral("备份数据失败："),
+                                            .nothing = QStringLiteral("没有写出备份文件，数据库没有改变。"),
+                                            .again = QStringLiteral("备份"),
+                                            .tool = QStringLiteral("备份程序 pg_dump")},
+                                           error);
+    return words.isEmpty() ? QStringLiteral("备份数据失败") : words;
+}
+
+QString restoreFailureWords(const QString& error)
+{
+    const QString words = toolFailureWords({.head = QStringLiteral("恢复数据失败："),
+                                            .nothing = QStringLiteral("数据库保持原样，没有被改变。"),
+                                            .again = QStringLiteral("恢复"),
+                                            .tool = QStringLiteral("恢复程序 pg_restore")},
+                                           error);
+    return words.isEmpty() ? QStringLiteral("恢复数据失败,请关闭其它所有的有关程序再试!\n数据库保持原样，没有被改变。") : words;
 }
 
 QString databaseName()
@@ -419,11 +496,13 @@ bool restoreFrom(const QString& file, QString* error)
         }
         return true;
     }
-    // One transaction: a restore that fails half way leaves the database as it was.
+    // One transaction: a restore that fails half way leaves the database as it was. A table
+    // another desk holds (a desk's open transaction, a lock taken by hand) holds it no longer than
+    // any other action waits for another desk; then the holder is named.
+    const QString app = QStringLiteral("qirui-restore-%1").arg(QCoreApplication::applicationPid());
     return runPgTool("pg_restore", pgConnArgs() << "-d" << db::settings().database << "--single-transaction"
-                                                << "--clean" << "--if-exists" << "--no-owner" << "--no-privileges"
-                                                << file,
-                     error);
+                                                << "--clean" << "--if-exists" << "--no-owner" << "--no-privileges" << file,
+                     error, nullptr, {}, app, [app](QString* ended) { return endedLockWait(app, ended); });
 }
 
 } // namespace backup
@@ -497,8 +576,7 @@ bool BackupRestoreDB(const QString& dbName, int mode, int /*autoBackup*/)
     }
     if (!restored) {
         qWarning("restore failed: %s", qPrintable(err));
-        ui::message(QStringLiteral("恢复数据失败,请关闭其它所有的有关程序再试!\n数据库保持原样，没有被改变。"),
-                    QStringLiteral("提示"), ui::Icon::Error);
+        ui::message(backup::restoreFailureWords(err), QStringLiteral("提示"), ui::Icon::Error);
         return false;
     }
     ui::message(QStringLiteral("恢复数据成功"), QStringLiteral("提示"), ui::Icon::Warning);

@@ -34,6 +34,9 @@ QString backupFolder();
 // The failure of a backup in the operator's words, its cause named (a table another desk holds
 // past the lock time-out, the server out of reach, …) from the error backupTo gave.
 QString failureWords(const QString& error);
+// The failure of a restore so, from the error restoreFrom gave (a table another desk holds past
+// the lock time-out named with its holder, the server out of reach, …).
+QString restoreFailureWords(const QString& error);
 // pg_dump / pg_restore: from PATH, else the newest PostgreSQL installation under /usr/lib.
 QString pgTool(const QString& name);
 }

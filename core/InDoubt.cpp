@@ -534,6 +534,96 @@ bool foundUnsaved(const QString& desk, const DoubtedBill& b, OnScreen screen)
     return asThatSale;
 }
 
+namespace {
+// The till's move of card money in doubt: its note, and the move found saved before the write
+// that asked for it, said after that write unless it is the same move typed again.
+struct FoundMove {
+    QString number, content, time;
+};
+std::optional<FoundMove>& foundMove()
+{
+    static std::optional<FoundMove> f;
+    return f;
+}
+
+// The document of the ledger rows an attempt wrote (its kind where it names none); empty: none.
+QString movedUnder(const QString& key)
+{
+    return db::text(db::scalar("SELECT coalesce(nullif(lsh, ''), kind) FROM Vip_CardLedger WHERE AttemptKey = :k "
+                               "ORDER BY ord LIMIT 1",
+                               {{"k", key}}))
+        .trimmed();
+}
+
+const QString kMoveHead = QStringLiteral("上一次的会员卡收付");
+
+void askEarlierMove(const QString& own)
+{
+    foundMove().reset();
+    const std::optional<DoubtedBill> move = doubted(kMoneyNote);
+    if (!move || move->key == own) return;
+    QString number;
+    bool busy = false;
+    switch (db::learn(
+        move->key,
+        [&] {
+            number = movedUnder(move->key);
+            return !number.isEmpty();
+        },
+        &busy)) {
+    case db::Learned::Done:
+        forgetDoubted(kMoneyNote, true);
+        foundMove() = FoundMove{.number = number, .content = move->content, .time = move->time};
+        return;
+    case db::Learned::NotDone:
+        forgetDoubted(kMoneyNote);
+        ui::message(described(*move, kMoveHead) + QStringLiteral("没有完成（连接断开时没有完成），卡上的储值和积分没有变。内容：") +
+                        move->content.section(QStringLiteral(" = "), 0, 0) + QStringLiteral("。"),
+                    kBox, ui::Icon::Warning);
+        return;
+    case db::Learned::Unknown: break;
+    }
+    if (busy) throw stillWriting();
+    throw db::DbError(db::DbError::OutcomeUnknown,
+                      QStringLiteral("与数据库的连接已断开，无法确认上一次的会员卡收付是否已经完成，本次操作没有做。"
+                                     "请等连接恢复后再做：会先查明上一次，已经完成的不会再做第二次。") +
+                          db::notElsewhere());
+}
+
+// The same move as the one just found saved: refused once, so that it is stored again only
+// when the clerk does it again.
+void beforeMoving(const QString& what)
+{
+    if (!foundMove() || foundMove()->content != what) return;
+    const FoundMove f = *std::exchange(foundMove(), std::nullopt);
+    throw db::DbError(db::DbError::Other,
+                      f.number + QStringLiteral(" 已经按上一次的内容保存。它与这一次的会员卡收付相同，这一次没有保存："
+                                                "确实是又一笔同样的收付，请再做一次。") +
+                          settledAt(f.time));
+}
+
+void sayFoundMove()
+{
+    if (!foundMove()) return;
+    const FoundMove f = *std::exchange(foundMove(), std::nullopt);
+    ui::message(kMoveHead + ' ' + f.number + QStringLiteral(" 已经保存。") + settledAt(f.time), kBox, ui::Icon::Info);
+}
+
+// Every write of the program that moves card money is noted so, whatever window makes it.
+const bool g_moneyNoted = [] {
+    db::setMoneyNotes({.log =
+                           [](const QString& number, const QString& what) {
+                               return deskLog(
+                                   kMoneyNote, [number] { return number; }, [what] { return what; },
+                                   [] { return QString(); }, [] { return false; });
+                           },
+                       .before = askEarlierMove,
+                       .moving = beforeMoving,
+                       .after = sayFoundMove});
+    return true;
+}();
+}
+
 QString lockedWords(const QString& how) { return QStringLiteral("当前单据是否已经保存还不清楚：") + how; }
 
 void sayLocked(const QString& how) { ui::message(lockedWords(how), kBox, ui::Icon::Warning); }

@@ -125,6 +125,14 @@ void resetHeld();
 // dropped (the till that wrote them keeps its own).
 void askOtherTills();
 
+// ---- card money in doubt ----
+// Every move of a card's stored value or points (a bill's card payment or refund at any window,
+// a recharge, a redemption) is noted before its COMMIT under this name, unless its window keeps a
+// note of its own; the next write of the till asks for it first (db::MoneyNotes): found, it is
+// said saved after that write, and the same move typed again is refused once; not found, it is
+// said not done; the server away, the write is refused with the outcome said unknown.
+inline const QString kMoneyNote = QStringLiteral("Vip_CardLedger");
+
 // Said when an action other than the retry, F5 or closing is tried while the document on
 // screen is the one in doubt.
 // how: what retries and what asks (the desks: F2, F5 and Esc).

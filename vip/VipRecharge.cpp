@@ -229,7 +229,8 @@ std::optional<PayMethod> batchPayMethod()
     return PayMethod{.code = db::text(r[0].value(0)), .name = db::text(r[0].value(1))};
 }
 
-BatchSaved saveBatch(const QList<Recharge>& all)
+// The batch in one transaction, each row numbered as it goes.
+static BatchSaved saveBatchOnce(const QList<Recharge>& all)
 {
     BatchSaved out;
     db::Transaction t;
@@ -249,6 +250,15 @@ BatchSaved saveBatch(const QList<Recharge>& all)
     }
     t.commit();
     return out;
+}
+
+BatchSaved saveBatch(const QList<Recharge>& all)
+{
+    // An answer lost at the COMMIT is settled by finding the cards' moves of its attempt.
+    db::Attempt passing(false);
+    return db::once<BatchSaved>(
+        passing, [&](BatchSaved& out) { out = saveBatchOnce(all); },
+        [&] { return db::exists("select 1 from Vip_CardLedger where AttemptKey = :k", {{"k", passing.key()}}); });
 }
 
 core::Refusal refusal(Outcome o)

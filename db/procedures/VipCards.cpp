@@ -1,5 +1,7 @@
 #include "db/procedures/VipCards.h"
 #include "db/procedures/Numbering.h"
+#include "platform/db/Once.h"
+#include <QMap>
 #include <QSqlRecord>
 #include <limits>
 
@@ -65,12 +67,28 @@ int guardCode(CardGuard g)
     return 0;
 }
 
+// The row carries the attempt whose transaction writes it (on the server the BEGIN set it), so
+// that a lost answer is settled by finding it.
 db::Stmt ledgerStatement(const QString& cardId, const QString& kind, const QString& lsh, const CardMoney& m = {})
 {
-    return db::Stmt{.sql = "insert into Vip_CardLedger(card_id, kind, lsh, value, points, earned, returned) "
-                           "values(:c, :k, :l, :v, :p, :e, :r)",
+    const QString attempt = db::transactionAttempt();
+    return db::Stmt{.sql = "insert into Vip_CardLedger(card_id, kind, lsh, value, points, earned, returned, AttemptKey) "
+                           "values(:c, :k, :l, :v, :p, :e, :r, :a)",
                     .params = {{"c", cardId.trimmed()}, {"k", kind}, {"l", orEmpty(lsh.trimmed())}, {"v", m.value.toVariant()},
-                               {"p", m.points.toVariant()}, {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()}}};
+                               {"p", m.points.toVariant()}, {"e", m.earned.toVariant()}, {"r", m.returned.toVariant()},
+                               {"a", attempt.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(attempt)}}};
+}
+
+// A move in the clerk's terms, for the note of money in doubt: the card, what moved it, the
+// stored value and points it adds, "= the stored value". Not its document: a recharge typed again
+// draws a new number, and is the same move.
+QString moveWords(const QString& cardId, const CardMoney& m, const CardEntry& why)
+{
+    static const QMap<QString, QString> kinds{{QStringLiteral("sale"), QStringLiteral("消费")},
+                                              {QStringLiteral("recharge"), QStringLiteral("充值")},
+                                              {QStringLiteral("redeem"), QStringLiteral("积分换购")}};
+    return QStringLiteral("会员卡 %1 %2 储值 %3 积分 %4 = %3")
+        .arg(cardId.trimmed().toUpper(), kinds.value(why.kind, why.kind), m.value.format("0.00"), m.points.format("0.##"));
 }
 
 void ledgerRow(const db::On& on, const QString& cardId, const QString& kind, const QString& lsh, const CardMoney& m = {})
@@ -272,6 +290,8 @@ bool moveCardMoney(const db::On& on, const QString& cardId, const CardMoney& m, 
 
 QList<db::Stmt> cardMoneyStatements(const QString& cardId, const CardMoney& m, CardGuard guard, const CardEntry& why)
 {
+    // Every move of a card's money comes here: noted before its COMMIT, whoever makes it.
+    db::moneyMoves(why.lsh.trimmed(), moveWords(cardId, m, why));
     if (db::engine() == db::Engine::PostgreSQL)
         return {db::Stmt{.sql = "select qr_card_move(:c, :v, :p, :e, :r, :s, :g, :k, :d)",
                          .params = {{"c", cardId.trimmed()}, {"v", m.value.toVariant()}, {"p", m.points.toVariant()},

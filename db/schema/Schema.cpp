@@ -23,6 +23,9 @@ QString expand(const QString& t, db::Engine e)
     s.replace("{DATE}", pg ? "date" : "TEXT");
     s.replace("{BLOB}", pg ? "bytea" : "BLOB");
     s.replace("{NOW}", pg ? "LOCALTIMESTAMP(0)" : "(datetime('now','localtime'))");
+    // The key of the attempt whose transaction writes the row, as the transaction's BEGIN set it
+    // on the server (the server's functions write such rows); the embedded database binds it.
+    s.replace("{ATTEMPT}", pg ? "DEFAULT nullif(current_setting('qr.attempt', true), '')" : "");
     return s;
 }
 
@@ -121,6 +124,11 @@ QString auditOrderIndex(const QString& head)
 QString auditOrderSequence() { return kPgOnly + "CREATE SEQUENCE IF NOT EXISTS mat_auditno AS bigint"; }
 
 QString roomForRewrites(const QString& table) { return kPgOnly + "ALTER TABLE " + table + " SET (fillfactor = 80)"; }
+
+QString cardLedgerAttemptIndex()
+{
+    return "CREATE INDEX IF NOT EXISTS ix_vip_cardledger_attempt ON Vip_CardLedger(AttemptKey) WHERE AttemptKey IS NOT NULL";
+}
 
 namespace {
 const QStringList kPostedLines{"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt",
@@ -774,6 +782,10 @@ QList<Migration> migrations()
         {.number = kStockReposted, .statements = {}},   // the stock posted again from the documents (installLocked)
         // the bills' headers leave the audited headers' index (auditedByWarehouseIndexes)
         {.number = 29, .statements = {"DROP INDEX IF EXISTS ix_mat_xchumt_audited"}},
+        // the attempt that moved a card's money, on its ledger row: asked for after a lost answer
+        {.number = 30,
+         .statements = {cardLedgerAttemptIndex()},
+         .columns = {{.table = "Vip_CardLedger", .column = "AttemptKey", .type = "{TEXT} {ATTEMPT}"}}},
     };
 }
 

@@ -76,6 +76,9 @@ QString auditOrderSequence();
 // and points) keeps a fifth of each page free, so that a row's new version stays on its page and
 // no index takes an entry for it (from a full page it would go elsewhere, through every index).
 QString roomForRewrites(const QString& table);
+// The cards' ledger rows by the attempt that wrote them: an attempt whose answer was lost is
+// found there, whatever document moved the card.
+QString cardLedgerAttemptIndex();
 // The lines of the documents that move stock, by goods and document: whether a document still
 // moves a goods item is found among that item's lines of that document alone. Empty for other
 // line tables.

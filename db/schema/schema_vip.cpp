@@ -42,8 +42,8 @@ Part vipSchema()
                       "ord {ID}, card_id {TEXT} NOT NULL, kind {TEXT} NOT NULL, lsh {TEXT} NOT NULL DEFAULT '', "
                       "value {NUM} NOT NULL DEFAULT 0, points {NUM} NOT NULL DEFAULT 0, earned {NUM} NOT NULL DEFAULT 0, "
                       "returned {NUM} NOT NULL DEFAULT 0, man {TEXT} NOT NULL DEFAULT '', dbuser {TEXT} NOT NULL DEFAULT '', "
-                      "made {DATETIME} DEFAULT {NOW}",
-                      {"CREATE INDEX ix_vip_cardledger_card ON Vip_CardLedger(card_id)"},
+                      "made {DATETIME} DEFAULT {NOW}, AttemptKey {TEXT} {ATTEMPT}",
+                      {"CREATE INDEX ix_vip_cardledger_card ON Vip_CardLedger(card_id)", cardLedgerAttemptIndex()},
                       {}};
 
     p.tables << Table{"Vip_cardinfoLog",

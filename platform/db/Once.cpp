@@ -161,4 +161,42 @@ void waitForAttempt(const QString& key)
 
 bool committedUnder(const QString& key) { return !key.isEmpty() && g_committedAttempt == key; }
 
+namespace {
+MoneyNotes& moneyNotes()
+{
+    static MoneyNotes n;
+    return n;
+}
+Attempt* g_underWay = nullptr;
+}
+
+void setMoneyNotes(MoneyNotes notes) { moneyNotes() = std::move(notes); }
+
+MoneyWatch::MoneyWatch(Attempt& a) : m_before(g_underWay), m_attempt(a)
+{
+    if (moneyNotes().before && !inTransaction()) moneyNotes().before(a.key());
+    g_underWay = &a;
+}
+
+MoneyWatch::~MoneyWatch()
+{
+    g_underWay = m_before;
+    // A note given for one write goes with it, unless its attempt is kept in doubt (its next try
+    // crosses the note out).
+    if (m_attempt.log().money && !m_attempt.inDoubt()) m_attempt.setLog({});
+    if (moneyNotes().after && !inTransaction()) moneyNotes().after();
+}
+
+void moneyMoves(const QString& number, const QString& what)
+{
+    Attempt* a = g_underWay;
+    if (!a || !inTransaction() || a->key() != transactionAttempt()) return;
+    if (moneyNotes().moving) moneyNotes().moving(what);
+    if (a->log().ahead || !moneyNotes().log) return;
+    AttemptLog log = moneyNotes().log(number, what);
+    log.money = true;
+    a->setLog(std::move(log));
+    a->writeAhead();
+}
+
 } // namespace db

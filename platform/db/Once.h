@@ -23,6 +23,7 @@ struct AttemptLog {
     // the next start find it stored.
     std::function<void(bool saved)> known;
     QString where;                                  // the file it is written to
+    bool money = false;                             // given for one write by moneyMoves()
 };
 
 class Attempt {
@@ -92,6 +93,46 @@ QString notElsewhere();
 // The error of an outcome that could not be learned, in the words the user acts on.
 DbError outcomeUnknown(const Attempt& a);
 
+// ---- money ----
+// A write that moves money (a card's stored value or points) is written down before its COMMIT
+// whatever window or service makes it: the one piece that moves it calls moneyMoves() inside the
+// attempt's transaction, and the notes of money in doubt, set once by the layer that keeps them,
+// take it. Before each attempt's write the move of an earlier one left in doubt is asked for.
+struct MoneyNotes {
+    // The note of a try that moves `what` for document `number`, for an attempt whose caller
+    // keeps no note of its own.
+    std::function<AttemptLog(const QString& number, const QString& what)> log;
+    // Outside a transaction, before the write of the attempt with key `own`: the earlier move in
+    // doubt asked for, unless it is that attempt's own, which it asks for itself (throws the
+    // outcome-unknown error when the server cannot answer for it).
+    std::function<void(const QString& own)> before;
+    // Inside the transaction as `what` is moved: throws to refuse it (the same move as one just
+    // found saved).
+    std::function<void(const QString& what)> moving;
+    // After the attempt's write, whatever its outcome: what before() found is said.
+    std::function<void()> after;
+};
+void setMoneyNotes(MoneyNotes notes);
+// Inside the transaction of the attempt under way (once()): `what` moves money for the document
+// `number`. Noted ahead of
+// the COMMIT unless the attempt's caller keeps a note of its own (a desk's bill, a recharge);
+// nothing outside an attempt's own transaction.
+void moneyMoves(const QString& number, const QString& what);
+
+// While once() runs an attempt's write: the attempt moneyMoves() notes; the earlier move in doubt
+// asked for first and what was found said after.
+class MoneyWatch {
+public:
+    explicit MoneyWatch(Attempt& a);
+    ~MoneyWatch();
+    MoneyWatch(const MoneyWatch&) = delete;
+    MoneyWatch& operator=(const MoneyWatch&) = delete;
+
+private:
+    Attempt* m_before;
+    Attempt& m_attempt;
+};
+
 // Runs write(out), one whole transaction on the shared connection that stores a.key() and fills
 // out before its COMMIT, so that a lost answer turns into the whole result once the key is found
 // stored. found() reads whether a.key() is stored. A connection lost before the COMMIT went out
@@ -101,6 +142,7 @@ DbError outcomeUnknown(const Attempt& a);
 template <class R>
 R once(Attempt& a, const std::function<void(R&)>& write, const std::function<bool()>& found)
 {
+    const MoneyWatch money(a);
     if (a.inDoubt()) {
         switch (learn(a.key(), found)) {
         case Learned::Done: {

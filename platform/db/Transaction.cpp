@@ -33,6 +33,9 @@ int loopLevel() { return QThread::currentThread()->loopLevel(); }
 // the key waits until no transaction that could still store it is open. Apart from
 // lockDatabase's keys (the two-number form is a lock space of its own).
 const char* const kTakeAttemptKey = "select pg_advisory_xact_lock(7707, hashtext($1))";
+// The same, for the attempt's own transaction: the key set for the server's writes too.
+const char* const kTakeOwnAttemptKey =
+    "select pg_advisory_xact_lock(7707, hashtext($1)), set_config('qr.attempt', $1, true)";
 // ROLLBACK of the shared connection's transaction: the writes held for its COMMIT go unsent.
 void rollBack()
 {
@@ -58,6 +61,8 @@ QElapsedTimer& spanClock()
 }
 
 const char* const kTakeAttemptKeyBounded = "select qr_xact_lock(7707, hashtext($1))";
+const char* const kTakeOwnAttemptKeyBounded =
+    "select qr_xact_lock(7707, hashtext($1)), set_config('qr.attempt', $1, true)";
 void rolledBack()
 {
     const QList<std::function<void()>> hooks = std::exchange(g_onRollback, {});
@@ -67,14 +72,15 @@ void rolledBack()
 // BEGIN and the attempt's key taken in one round trip: both sent in one pipeline, the key bound.
 // An error of either is raised as it came; begun but not holding the key, the transaction is
 // aborted, and the caller rolls it back.
-void beginHoldingKey(const QString& key)
+void beginHoldingKey(const QString& key, bool own)
 {
     PGconn* conn = sharedPgConn();
     if (!conn) notOpen();
     Pipeline p(conn);
     const QByteArray k = key.toUtf8();
     const char* const values[1] = {k.constData()};
-    const char* const take = g_boundedLocks ? kTakeAttemptKeyBounded : kTakeAttemptKey;
+    const char* const take = own ? (g_boundedLocks ? kTakeOwnAttemptKeyBounded : kTakeOwnAttemptKey)
+                                 : (g_boundedLocks ? kTakeAttemptKeyBounded : kTakeAttemptKey);
     p.sync(PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
                && PQsendQueryParams(conn, take, 1, nullptr, values, nullptr, nullptr, 0),
            2);
@@ -112,9 +118,10 @@ Transaction::Transaction()
 {
     if (g_txDepth == 0) {
         stopIfKeptLeftOpen("BEGIN");
+        const bool own = !g_holderLevels.isEmpty() && g_holderLevels.last() == loopLevel();
         if (!g_attemptKey.isEmpty() && engine() == Engine::PostgreSQL) {
             try {
-                onceMoreAfterReconnect([] { beginHoldingKey(g_attemptKey); });
+                onceMoreAfterReconnect([own] { beginHoldingKey(g_attemptKey, own); });
             } catch (const DbError& e) {
                 // Begun, but the key was not had: the transaction ends here.
                 if (e.kind() != DbError::Connection) rollBack();
@@ -128,7 +135,7 @@ Transaction::Transaction()
         m_outer = true;
         g_lockedAt = 0;
         g_lastSpan = -1;
-        g_txAttempt = !g_holderLevels.isEmpty() && g_holderLevels.last() == loopLevel() ? g_attemptKey : QString();
+        g_txAttempt = own ? g_attemptKey : QString();
     }
     ++g_txDepth;
 }
@@ -201,6 +208,8 @@ void Transaction::commit()
 }
 
 bool inTransaction() { return g_txDepth > 0; }
+
+QString transactionAttempt() { return g_txDepth > 0 ? g_txAttempt : QString(); }
 
 void lockingRows()
 {

@@ -60,6 +60,10 @@ private:
     QString m_before;
     std::function<void()> m_beforeCommit;
 };
+// The key of the attempt whose holder began the open outermost transaction itself (empty: none,
+// or one begun from a nested loop): the rows written for that attempt carry it. On PostgreSQL the
+// BEGIN sets it as the transaction's qr.attempt for the server's own writes.
+QString transactionAttempt();
 // Test-only switches that break the shared connection at a transaction's COMMIT, or watch it;
 // off in the program.
 namespace fault {

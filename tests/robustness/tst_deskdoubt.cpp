@@ -20,6 +20,10 @@
 #include "pos/UfrmVip_jzPos.h"
 #include "platform/ui/LineGrid.h"
 #include "vip/UfrmVip_CZ.h"
+#include "pos/CheckoutBill.h"
+#include "pos/RetailBill.h"
+#include "vip/PointsRedemption.h"
+#include "vip/VipRecharge.h"
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -605,7 +609,120 @@ struct HeldFlush {
 
 }
 
+// ---- card money at any window ----
+// The writes that move a card's stored value or points outside the desks' own bills, each through
+// the one piece that moves card money.
+enum class Mover { RetailAudit, RetailUnAudit, CheckoutAudit, CheckoutUnAudit, RedemptionAudit, RedemptionUnAudit, BatchRecharge };
+
+// A document of the mover for card V1, saved (audited for an un-audit): a retail bill of G1 paid
+// 9.99 from the card, a checkout bill of 洗车 paid 9.99 from it, a redemption of one 毛巾 for 7
+// points. Its number; none for the batch recharge, which writes its own.
+QString cardDocument(Mover m)
+{
+    const QDate today = db::serverNow().date();
+    QString lsh;
+    switch (m) {
+    case Mover::RetailAudit:
+    case Mover::RetailUnAudit: {
+        pos::Bill b{.orderdate = today, .storeNo = "01", .storeName = "总仓", .custNo = "S01", .custName = "一店",
+                    .man = "Admin", .manName = "系统管理员"};
+        b.lines = {pos::BillLine{.matno = "G1", .matname = "可乐", .zunit = "个", .unit = "个", .hsl = Fixed(1),
+                                 .price = Fixed::fromString("9.99"), .num = Fixed(1), .cbprice = Fixed(3)}};
+        b.cardId = "V1";
+        b.cdNo = "101";
+        b.cdName = "张三";
+        b.tenders.storedValue = Fixed::fromString("9.99");
+        if (!pos::saveBill(b, QStringLiteral("零售单")).ok()) return {};
+        lsh = b.lsh;
+        if (m == Mover::RetailUnAudit && !pos::auditBill(lsh).ok()) return {};
+        break;
+    }
+    case Mover::CheckoutAudit:
+    case Mover::CheckoutUnAudit: {
+        pos::checkout::Bill b{.orderdate = today, .counterNo = "S01", .counterName = "一店", .cardId = "V1",
+                              .cdNo = "101", .cdName = "张三", .man = "Admin", .manName = "系统管理员"};
+        b.lines = {pos::checkout::Line{.xmNo = "A", .xmName = "洗车", .unit = "次", .dj = Fixed::fromString("9.99")}};
+        b.tenders.storedValue = Fixed::fromString("9.99");
+        if (!pos::checkout::saveBill(b).ok()) return {};
+        lsh = b.lsh;
+        if (m == Mover::CheckoutUnAudit && !pos::checkout::auditBill(lsh).ok()) return {};
+        break;
+    }
+    case Mover::RedemptionAudit:
+    case Mover::RedemptionUnAudit: {
+        vip::redemption::Redemption r{.cardId = "V1", .cdNo = "101", .cdName = "张三", .counterno = "S01",
+                                      .orderdate = today, .man = "Admin", .manName = QStringLiteral("系统管理员"),
+                                      .kyjf = Fixed(100)};
+        r.lines = {vip::redemption::GiftLine{.lpNo = "L2", .lpName = "毛巾", .dj = Fixed::fromString("0.01"), .jf = Fixed(7),
+                                             .num = Fixed(1)}};
+        if (!vip::redemption::save(r).ok()) return {};
+        lsh = r.lsh;
+        if (m == Mover::RedemptionUnAudit && !vip::redemption::audit(lsh).ok()) return {};
+        break;
+    }
+    case Mover::BatchRecharge: break;
+    }
+    return lsh;
+}
+
+// The mover's write on document lsh, as its window makes it: what it answered (empty: done).
+QString moveOnCard(Mover m, const QString& lsh)
+{
+    try {
+        switch (m) {
+        case Mover::RetailAudit: return pos::auditBill(lsh).message;
+        case Mover::RetailUnAudit: return pos::unAuditBill(lsh, QStringLiteral("零售单")).message;
+        case Mover::CheckoutAudit: return pos::checkout::auditBill(lsh).message;
+        case Mover::CheckoutUnAudit: return pos::checkout::unAuditBill(lsh).message;
+        case Mover::RedemptionAudit: return vip::redemption::audit(lsh).message;
+        case Mover::RedemptionUnAudit: return vip::redemption::unAudit(lsh).message;
+        case Mover::BatchRecharge: {
+            const vip::recharge::BatchSaved s = vip::recharge::saveBatch(
+                {vip::recharge::Recharge{.cardId = "V1", .cdNo = "101", .site = "S01", .siteName = "一店", .payNo = "01",
+                                         .payName = "现金", .amount = Fixed::fromString("9.99"), .man = "Admin",
+                                         .manName = QStringLiteral("系统管理员")}});
+            return s.outcome == vip::recharge::Outcome::Done ? QString() : vip::recharge::refusal(s.outcome).message;
+        }
+        }
+    } catch (const db::DbError& e) {
+        return e.message();
+    }
+    return QStringLiteral("?");
+}
+
+// Card V1 as the mover leaves it after `times` of its writes from the seed (the un-audits after
+// the audit of their document): stored value, points.
+QString cardAfter(Mover m, int times)
+{
+    const Fixed v = Fixed::fromString("9.99");
+    Fixed value(200), points(100);
+    switch (m) {
+    case Mover::RetailAudit:
+    case Mover::CheckoutAudit: value = value - v * Fixed(times); break;
+    case Mover::RetailUnAudit:
+    case Mover::CheckoutUnAudit: value = value - v + v * Fixed(times); break;
+    case Mover::RedemptionAudit: points = points - Fixed(7 * times); break;
+    case Mover::RedemptionUnAudit: points = points - Fixed(7) + Fixed(7 * times); break;
+    case Mover::BatchRecharge: value = value + v * Fixed(times); break;
+    }
+    return value.format("0.00") + '/' + points.format("0.##");
+}
+QString cardNow()
+{
+    const QSqlRecord r = db::records("select Cardvalue, SJjf from Vip_Cardinfo where card_id = 'V1'").value(0);
+    return Fixed::fromVariant(r.value(0)).format("0.00") + '/' + Fixed::fromVariant(r.value(1)).format("0.##");
+}
+
+// The gift the redemptions give (毛巾, 7 points, 0.01) in stock at S01, and 100 points on card V1.
+void seedCardMovers()
+{
+    db::execute("insert into lp_info(lp_no, lp_name, dj, JF, Static, flag) values('L2', '毛巾', 0.01, 7, '0', '0')");
+    db::execute("insert into LP_counter(flag, Counterno, lp_no, dj, jf, num) values('1', 'S01', 'L2', 0.01, 7, 10)");
+    db::execute("update Vip_Cardinfo set SJjf = 100 where card_id = 'V1'");
+}
+
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Mover)
 Q_DECLARE_METATYPE(Leave)
 Q_DECLARE_METATYPE(Road)
 Q_DECLARE_METATYPE(End)
@@ -2285,6 +2402,125 @@ private slots:
         QCOMPARE(number("select Cardvalue from Vip_Cardinfo where card_id = 'V1'"), Fixed(300));
     }
 
+    // Card money moved at any window, its answer lost at the COMMIT which the server commits: the
+    // till killed while the COMMIT is in the line (PostgreSQL), or the server away while the
+    // answer is asked for (embedded). The move was written down beside data.dat before its
+    // COMMIT; after the restart the till's next write first learns it was saved and says so,
+    // the same document is not moved twice, and the same batch recharge typed again is stored
+    // only when it is made once more.
+    void cardMoneyInDoubtAtAnyWindow_data()
+    {
+        QTest::addColumn<Mover>("mover");
+        QTest::newRow("retail bill audited (paid by card)") << Mover::RetailAudit;
+        QTest::newRow("retail bill un-audited (refund to card)") << Mover::RetailUnAudit;
+        QTest::newRow("checkout bill audited") << Mover::CheckoutAudit;
+        QTest::newRow("checkout bill un-audited") << Mover::CheckoutUnAudit;
+        QTest::newRow("gifts redeemed by points") << Mover::RedemptionAudit;
+        QTest::newRow("redemption un-audited") << Mover::RedemptionUnAudit;
+        QTest::newRow("batch recharge") << Mover::BatchRecharge;
+    }
+    void cardMoneyInDoubtAtAnyWindow()
+    {
+        QFETCH(Mover, mover);
+        seedCardMovers();
+        std::unique_ptr<RelayedLine> line;
+        if (qrtest::onPostgres()) {
+            line = std::make_unique<RelayedLine>();
+            QVERIFY(line->opened);
+        }
+        const QString lsh = cardDocument(mover);
+        QVERIFY(mover == Mover::BatchRecharge || !lsh.isEmpty());
+        QCOMPARE(cardNow(), cardAfter(mover, 0));
+        const int ledger = count("select count(*) from Vip_CardLedger");
+        if (line) {
+            const QString why = killedWithItsCommitHeld(*line, {"--relayed-card-move", QString::number(int(mover)), lsh});
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QCOMPARE(journalEntries().size(), 1);
+            QVERIFY(journalEntries().value(0).startsWith(core::doubt::kMoneyNote + "|"));
+            // The server commits what was on its way.
+            line->relay->letGo();
+            QVERIFY(line->landed("Vip_CardLedger", ledger + 1));
+            qrtest::waitForKilledSessions();
+        } else {
+            const Faults lost(true);
+            QVERIFY2(moveOnCard(mover, lsh).contains(kUnknown), "the outcome was not said unknown");
+            QCOMPARE(journalEntries().size(), 1);
+            QVERIFY(journalEntries().value(0).startsWith(core::doubt::kMoneyNote + "|"));
+            lost.back();
+        }
+        restartProgram();
+        answers->clear();
+        QCOMPARE(cardNow(), cardAfter(mover, 1));
+        const QString number = text("select coalesce(nullif(lsh, ''), kind) from Vip_CardLedger order by ord desc limit 1");
+
+        // The same write again.
+        const QString again = moveOnCard(mover, lsh);
+        QCOMPARE(journalEntries(), QStringList{});
+        QCOMPARE(cardNow(), cardAfter(mover, 1));
+        if (mover == Mover::BatchRecharge) {
+            // Named with the number it was saved under, and nothing more said.
+            QVERIFY2(again.startsWith(number + kSavedBefore), qPrintable(again));
+            QCOMPARE(answers->texts(), QStringList{});
+            QCOMPARE(count("select count(*) from Vip_Cz"), 1);
+            // Made once more on purpose: a second recharge.
+            QCOMPARE(moveOnCard(mover, lsh), QString());
+            QCOMPARE(count("select count(*) from Vip_Cz"), 2);
+            QCOMPARE(cardNow(), cardAfter(mover, 2));
+        } else {
+            // The document's own refusal, and the earlier move said saved.
+            QVERIFY2(!again.isEmpty(), "the document was moved twice");
+            QCOMPARE(answers->texts().size(), 1);
+            QVERIFY2(answers->lastText().startsWith(QStringLiteral("上一次的会员卡收付 ") + lsh + QStringLiteral(" 已经保存。")),
+                     qPrintable(answers->lastText()));
+        }
+        QCOMPARE(count("select count(*) from Vip_CardLedger"), ledger + (mover == Mover::BatchRecharge ? 2 : 1));
+    }
+
+    // The move lost before its COMMIT reached the server: the next write says it was not done, and
+    // goes ahead; the card moved once.
+    void cardMoneyNotDoneIsSaidAtTheNextWrite()
+    {
+        seedCardMovers();
+        const QString lsh = cardDocument(Mover::RetailAudit);
+        {
+            const Faults lost(false);
+            QVERIFY2(moveOnCard(Mover::RetailAudit, lsh).contains(kUnknown), "the outcome was not said unknown");
+            QCOMPARE(journalEntries().size(), 1);
+            lost.back();
+        }
+        restartProgram();
+        answers->clear();
+        QCOMPARE(cardNow(), cardAfter(Mover::RetailAudit, 0));
+        QCOMPARE(moveOnCard(Mover::RetailAudit, lsh), QString());
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(QStringLiteral("上一次的会员卡收付 ") + lsh), qPrintable(answers->lastText()));
+        QVERIFY2(answers->lastText().contains(QStringLiteral("没有完成")), qPrintable(answers->lastText()));
+        QCOMPARE(cardNow(), cardAfter(Mover::RetailAudit, 1));
+        QCOMPARE(journalEntries(), QStringList{});
+    }
+
+    // A card move whose server stays away: the next write of the till, whatever it moves, is not
+    // made while the earlier one's outcome cannot be learned, and says so.
+    void cardMoneyUnknownHoldsTheNextWrite()
+    {
+        seedCardMovers();
+        const QString first = cardDocument(Mover::RetailAudit);
+        const QString second = cardDocument(Mover::RedemptionAudit);
+        const Faults lost(true);
+        QVERIFY(moveOnCard(Mover::RetailAudit, first).contains(kUnknown));
+        const QString held = moveOnCard(Mover::RedemptionAudit, second);
+        QVERIFY2(held.contains(QStringLiteral("无法确认上一次的会员卡收付是否已经完成")), qPrintable(held));
+        QCOMPARE(journalEntries().size(), 1);
+        lost.back();
+        answers->clear();
+        QCOMPARE(moveOnCard(Mover::RedemptionAudit, second), QString());
+        QCOMPARE(answers->texts().size(), 1);
+        QVERIFY2(answers->lastText().startsWith(QStringLiteral("上一次的会员卡收付 ") + first + QStringLiteral(" 已经保存。")),
+                 qPrintable(answers->lastText()));
+        QCOMPARE(cardNow(), QStringLiteral("190.01/93"));
+        QCOMPARE(journalEntries(), QStringList{});
+    }
+
     // A till killed while its recharge's COMMIT is on its way, which the server then commits: the
     // recharge was written down beside data.dat before its COMMIT, so after the restart the same
     // recharge typed again is named as saved and not stored a second time unasked; made once
@@ -2589,16 +2825,36 @@ private slots:
 
 };
 
-// A second program's desk on the test's folder and database (QR_CHILD_DIR, QR_CHILD_DB) with the
-// desk's sale entered and its payment scripted; none when the database does not open.
-std::unique_ptr<AnyDesk> childDesk(const QString& which, qrtest::ScriptedAnswerer& answers)
+// A second program on the test's folder and database (QR_CHILD_DIR, QR_CHILD_DB), started and
+// logged in as Admin; false when the database does not open.
+bool childStarted()
 {
     core::resetSession();
     paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
     QString err;
-    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return nullptr;
+    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return false;
     core::applyStartupSettings();
     qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+    return true;
+}
+
+// As the COMMIT of the write noted under that desk is about to go out, the second program makes
+// QR_GOING_FILE and waits for QR_GO_FILE (the test's relay holds its line by then).
+void pauseAtTheCommit(const QString& desk)
+{
+    atTheBillsCommit(desk, false, [] {
+        QFile going(qEnvironmentVariable("QR_GOING_FILE"));
+        (void)going.open(QIODevice::WriteOnly);
+        going.close();
+        for (int i = 0; i < 1200 && !QFile::exists(qEnvironmentVariable("QR_GO_FILE")); ++i) ::usleep(10000);
+    });
+}
+
+// A second program's desk on the test's folder and database (QR_CHILD_DIR, QR_CHILD_DB) with the
+// desk's sale entered and its payment scripted; none when the database does not open.
+std::unique_ptr<AnyDesk> childDesk(const QString& which, qrtest::ScriptedAnswerer& answers)
+{
+    if (!childStarted()) return nullptr;
     auto desk = std::make_unique<AnyDesk>(which == "retail" ? Kind::Retail : Kind::Checkout);
     desk->sale();
     answers.dialogs << payCash("20");
@@ -2655,12 +2911,7 @@ int relayedCommitDesk(const QString& which)
     qrtest::ScriptedAnswerer answers;
     const std::unique_ptr<AnyDesk> desk = childDesk(which, answers);
     if (!desk) return 3;
-    atTheBillsCommit(which == "retail" ? "mat_xchumt" : "Vip_JZMt", false, [] {
-        QFile going(qEnvironmentVariable("QR_GOING_FILE"));
-        (void)going.open(QIODevice::WriteOnly);
-        going.close();
-        for (int i = 0; i < 1200 && !QFile::exists(qEnvironmentVariable("QR_GO_FILE")); ++i) ::usleep(10000);
-    });
+    pauseAtTheCommit(which == "retail" ? "mat_xchumt" : "Vip_JZMt");
     desk->key(Qt::Key_F2);
     return 4;   // not killed while its COMMIT was held
 }
@@ -2672,21 +2923,24 @@ int relayedCommitDesk(const QString& which)
 int relayedRecharge(const QString& amount)
 {
     qrtest::ScriptedAnswerer answers;
-    core::resetSession();
-    paths::setProgramDir(qEnvironmentVariable("QR_CHILD_DIR"));
-    QString err;
-    if (!db::open(connectionOf(qEnvironmentVariable("QR_CHILD_DB")), &err)) return 3;
-    core::applyStartupSettings();
-    qrtest::loginAs("Admin", QStringLiteral("系统管理员"));
+    if (!childStarted()) return 3;
     const std::unique_ptr<TfrmVip_CZ> w = rechargeTyped(amount);
     if (!w) return 3;
-    atTheBillsCommit("Vip_Cz", false, [] {
-        QFile going(qEnvironmentVariable("QR_GOING_FILE"));
-        (void)going.open(QIODevice::WriteOnly);
-        going.close();
-        for (int i = 0; i < 1200 && !QFile::exists(qEnvironmentVariable("QR_GO_FILE")); ++i) ::usleep(10000);
-    });
+    pauseAtTheCommit("Vip_Cz");
     qrtest::clickTool(w.get(), "SpeedButtonAdd");
+    return 4;   // not killed while its COMMIT was held
+}
+
+// Run as "--relayed-card-move MOVER LSH": a second program on the test's folder that reaches the
+// database through the test's relay (QR_CHILD_DB) and makes that card move. As its COMMIT is about
+// to go out it makes QR_GOING_FILE and waits for QR_GO_FILE (the relay holds its line by then):
+// the COMMIT goes into the relay, and the test kills it.
+int relayedCardMove(int mover, const QString& lsh)
+{
+    qrtest::ScriptedAnswerer answers;
+    if (!childStarted()) return 3;
+    pauseAtTheCommit(core::doubt::kMoneyNote);
+    moveOnCard(Mover(mover), lsh);
     return 4;   // not killed while its COMMIT was held
 }
 
@@ -2699,6 +2953,8 @@ int main(int argc, char** argv)
     if (argc == 3 && QByteArray(argv[1]) == "--held-commit-desk") return heldCommitDesk(QString::fromLatin1(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--relayed-commit-desk") return relayedCommitDesk(QString::fromLatin1(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--relayed-recharge") return relayedRecharge(QString::fromLatin1(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--relayed-card-move")
+        return relayedCardMove(QByteArray(argv[2]).toInt(), QString::fromLatin1(argv[3]));
     TestDeskDoubt tc;
     return qrtest::runTests(argc, argv, &tc);
 }

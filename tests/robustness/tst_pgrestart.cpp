@@ -268,22 +268,38 @@ private slots:
         QVERIFY2(!a.lastText().contains(QRegularExpression("[A-Za-z]")), qPrintable(a.lastText()));
     }
 
-    // A window opened after the restart (the day carry-over, a recharge, a retail desk): its first
-    // statements run on a new connection and nothing is said; whatever is said is in the program's
-    // words, never the driver's.
+    // A window opened after the restart (the day carry-over, a recharge, a retail desk), or after
+    // the owner ended the program's session on the server (pg_terminate_backend from another
+    // session): its first statements run on a new connection and nothing is said; whatever is said
+    // is in the program's words, never the driver's.
     void windowOpenedAfterRestart_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("日结账") << QStringLiteral("TfrmBaseCounter_JzDay");
-        QTest::newRow("VIP充值") << QStringLiteral("TfrmVip_CZ");
-        QTest::newRow("Pos零售") << QStringLiteral("TfrmMat_XchuPos");
+        QTest::addColumn<bool>("terminated");
+        for (const bool terminated : {false, true})
+            for (const char* w : {"TfrmBaseCounter_JzDay", "TfrmVip_CZ", "TfrmMat_XchuPos"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(w, terminated ? "session ended" : "server restarted")))
+                    << QString::fromLatin1(w) << terminated;
     }
     void windowOpenedAfterRestart()
     {
         QFETCH(QString, window);
+        QFETCH(bool, terminated);
         seedRetail();
         qrtest::ScriptedAnswerer a;
-        QVERIFY(restartServer(QStringLiteral("restart"), QStringLiteral("immediate")));
+        if (terminated) {
+            QSqlDatabase other = qrtest::ownConnection("ender");
+            QSqlQuery end(other);
+            QVERIFY(end.exec("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                             "where datname = current_database() and pid <> pg_backend_pid()"));
+            QVERIFY(end.next() && end.value(0).toInt() >= 1);
+            end.finish();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("ender");
+        } else {
+            QVERIFY(restartServer(QStringLiteral("restart"), QStringLiteral("immediate")));
+        }
         forgetHarnessConnection();
         std::unique_ptr<QWidget> w(core::createWindow(window));
         QVERIFY(w);

@@ -248,6 +248,44 @@ private slots:
         }
     }
 
+    // A restore on a server where a desk still reads a table in an open transaction: pg_restore
+    // waits for it no longer than the lock time-out, the database stays as it was, and the words
+    // name the table and its holder, whom the owner may end.
+    void restoreThatWaitsEndsInWords()
+    {
+        if (!qrtest::onPostgres()) QSKIP("pg_restore: PostgreSQL");
+        qrtest::ThroughRelay line([](db::ConnSettings& s) { s.lockTimeout = 2; });
+        QVERIFY(line.opened);
+        qrtest::ScriptedAnswerer a;
+        const QString good = backupWithRows(a, "good");
+        QVERIFY(!good.isEmpty());
+        db::execute("delete from T_Operlog");
+        addRow("当前");
+        QSqlDatabase other = qrtest::ownConnection("reader");
+        QVERIFY(other.isOpen());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec("BEGIN") && hold.exec("LOCK TABLE t_operlog IN ACCESS SHARE MODE"));
+
+        a.clear();
+        a.files << good;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!BackupRestoreDB(core::session().ServerInfo.DbName, 1, 0));
+        const qint64 ms = took.elapsed();
+        hold.exec("ROLLBACK");
+        hold.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("reader");
+        QVERIFY2(ms >= 1500 && ms < 8000, qPrintable(QString::number(ms)));
+        const QString said = a.lastText();
+        QVERIFY2(said.startsWith(QStringLiteral("恢复数据失败：另一台电脑正在使用表 t_operlog，等了2秒仍未放开，"
+                                                "数据库保持原样，没有被改变。请稍后再恢复。表 t_operlog 被数据库用户 ")),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith(QStringLiteral("占用。可在服务器上结束那个进程(pg_terminate_backend)。")), qPrintable(said));
+        QCOMPARE(rows(), QStringList{"当前"});
+    }
+
     void startupMakesFolder()
     {
         DoBackup(core::session().ServerInfo.DbName, 0, 1);
