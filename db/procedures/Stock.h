@@ -38,14 +38,23 @@
 // The stock is the audited documents posted in the order of their audits (auditno): an audit
 // appends its moves at the end; an un-audit takes its moves out and posts again, in that order,
 // every later audited move on the rows it touched, from the rows as they stood before it, and
-// writes each later line's cost and adjustment anew. Where a later move would then find too
-// little, the un-audit is refused (-1, its words in takeUnAuditRefusal()) and nothing changes. A
+// writes each later line's cost and adjustment anew; a move dated in a period carried over is
+// never posted again. Where a later move would then find too little, the un-audit is refused
+// (-1, its words in takeUnAuditRefusal()) and nothing changes. A
 // row no audited document leaves is gone, as in a shop that audited only the others.
 namespace proc {
 
 // Why the last un-audit on this thread was refused for short stock: the goods, the warehouse,
 // the later document, the count held and the count it needs; empty when none. Taken once.
 QString takeUnAuditRefusal();
+
+// A carry-over is where its warehouse's rows start, and a move dated up to its end is closed:
+// never posted again. Once one is written or reversed (inside that transaction), every row is
+// posted again from its warehouse's latest carry-over and the audited moves dated after it, in
+// the order of their audits, each line's cost written anew where it changed. The documents post
+// as they were audited: a move that finds too little there leaves its row owing pieces (a month
+// may close owing what a later document brought), which the next in-moves make good.
+void repostFromCarryOvers(const db::On& on);
 
 // The line tables each procedure reads, as the callers name them.
 QStringList stockLineTables(const QString& procedure);
