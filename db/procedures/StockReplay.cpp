@@ -88,6 +88,7 @@ struct Step {
     Fixed wayIn;                // a transfer: +1 when its out warehouse gives, -1 when the in one does
     // What the audit moved into the row as recorded (nothing when a line records nothing).
     std::optional<Fixed> into;
+    bool closed = false;        // a transfer closed in its other warehouse: never costed again
 };
 
 // The moves of a posting, the giving side first.
@@ -325,11 +326,15 @@ struct Periods {
     bool counts(const Step& s) const { return !closed(s.row.store, s.p->day); }
     Step asPosted(Step s) const
     {
-        if (!s.gives || !s.into) return s;
+        if (!s.gives) return s;
         const QString other = s.row.store.compare(s.p->store, Qt::CaseInsensitive) == 0 ? s.p->storeR : s.p->store;
         if (closed(other, s.p->day)) {
+            // At what it recorded, else at its lines' amounts, as its carry-over counted it.
+            Fixed amount;
+            for (const Fixed& a : s.p->amounts) amount += a;
             s.move.atCost = false;
-            s.move.value = *s.into;
+            s.move.value = s.into ? *s.into : -(amount.isNegative() ? -amount : amount);
+            s.closed = true;
         }
         return s;
     }
@@ -379,7 +384,7 @@ bool postAgain(const Step& s, Row& r, Fixed given, Fixed& adjusted, QList<QPair<
     if (!passed) return false;
     r.exists = true;
     const LineTable& lt = *s.p->table;
-    if (!lt.keepsMoved || (isTransfer(lt) && !s.gives)) return true;
+    if (!lt.keepsMoved || (isTransfer(lt) && !s.gives) || s.closed) return true;
     QList<QPair<qint64, Fixed>> amounts;
     const Fixed total = s.p->net();
     if (isTransfer(lt)) shareOver(s.p->lines, r.moved * s.wayIn, total, amounts);

@@ -437,8 +437,12 @@ private slots:
         }
         int done = 0, refusals = 0, unaudits = 0, carried = 0, reversed = 0;
         QString failure, lastRefusal;
+        // Every state the walk passes through, as one digest: the same seed gives the same on
+        // either engine.
+        QCryptographicHash digest(QCryptographicHash::Sha1);
         const auto check = [&](const QString& what) {
             const QStringList want = m.replay(m.audited).state, have = programState();
+            digest.addData(have.join('\n').toUtf8() + "\n\n");
             if (have != want && failure.isEmpty())
                 failure = QStringLiteral("seed %1 %2:\n program %3\n oracle  %4\n %5").arg(seedValue).arg(what, have.join("; "),
                                                                                            want.join("; "), m.describe());
@@ -566,8 +570,8 @@ private slots:
         QVERIFY2(m.audited.isEmpty() && !m.anyPeriod(), qPrintable(QStringLiteral("seed %1 left: %2 (%3)").arg(seedValue).arg(m.describe(), lastRefusal)));
         QCOMPARE(programState(), QStringList());
         QVERIFY2(done > 15 && unaudits > 5, qPrintable(QStringLiteral("seed %1: %2 done, %3 un-audits").arg(seedValue).arg(done).arg(unaudits)));
-        qInfo("randomWalk seed %u: %d done, %d un-audits, %d carry-overs, %d reversals, %d refused", seedValue, done, unaudits,
-              carried, reversed, refusals);
+        qInfo("randomWalk seed %u: %d done, %d un-audits, %d carry-overs, %d reversals, %d refused, states %s", seedValue, done,
+              unaudits, carried, reversed, refusals, digest.result().toHex().constData());
     }
 
 private:
