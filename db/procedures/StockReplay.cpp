@@ -408,12 +408,20 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     // Its place in the order of audits; lines under no header count as the last audited.
     qint64 no = std::numeric_limits<qint64>::max();
     QDate day;
+    // Read with it: where each warehouse's rows start.
+    Periods periods;
     {
-        db::Rows h = run.exec(QStringLiteral("select auditno, orderdate from %1 where lsh = :l").arg(QLatin1String(t.head)),
+        db::Rows h = run.exec(QStringLiteral("select 0, auditno, orderdate, NULL from %1 where lsh = :l union all "
+                                             "select 1, NULL, max(EndDate), StoreNo from Mat_jzmt group by StoreNo")
+                                  .arg(QLatin1String(t.head)),
                               {{"l", lsh}});
-        if (h.next()) {
-            if (!h.value(0).isNull()) no = h.value(0).toLongLong();
-            day = db::toDate(h.value(1));
+        while (h.next()) {
+            if (h.value(0).toInt() == 1) {
+                periods.ends.insert(h.value(3).toString().trimmed().toCaseFolded(), db::toDate(h.value(2)));
+                continue;
+            }
+            if (!h.value(1).isNull()) no = h.value(1).toLongLong();
+            day = db::toDate(h.value(2));
         }
         h.finish();
     }
@@ -462,7 +470,6 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
         if (it == stepsOfLater.end()) it = stepsOfLater.insert(&p, stepsOf(p));
         return *it;
     };
-    const Periods periods = Periods::read(run);
     QList<Key> ask = touched;
     for (bool first = true; !ask.isEmpty(); first = false) {
         if (first)
