@@ -91,7 +91,10 @@ QStringList stockByWarehouseIndexes(const QString& head)
 QStringList auditedByWarehouseIndexes(const QString& head)
 {
     const QString h = head.toLower();
-    if (h == "mat_pdmt" || !kStockHeads.contains(head, Qt::CaseInsensitive)) return {};
+    // The bills' headers stay out: every bill's audit would enter it at the same warehouse and
+    // day, the one page all the desks write at once, inside the span that holds the stock rows.
+    // The few bills not audited cost the warehouse's own index nothing to pass over.
+    if (h == "mat_pdmt" || h == "mat_xchumt" || !kStockHeads.contains(head, Qt::CaseInsensitive)) return {};
     QStringList out{"CREATE INDEX IF NOT EXISTS ix_" + h + "_audited ON " + head + "(storeno, orderdate) WHERE flag = '1'"};
     if (h == "mat_ykmt")
         out << "CREATE INDEX IF NOT EXISTS ix_mat_ykmt_audited_r ON Mat_YKmt(storeRno, orderdate) WHERE flag = '1'";
@@ -769,6 +772,8 @@ QList<Migration> migrations()
         // functions, stock value adjustments kept where their posting filed them
         {.number = 27, .statements = {}},
         {.number = kStockReposted, .statements = {}},   // the stock posted again from the documents (installLocked)
+        // the bills' headers leave the audited headers' index (auditedByWarehouseIndexes)
+        {.number = 29, .statements = {"DROP INDEX IF EXISTS ix_mat_xchumt_audited"}},
     };
 }
 

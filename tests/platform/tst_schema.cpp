@@ -259,20 +259,38 @@ private slots:
                 : db::scalar("select count(*) from sqlite_master where type = 'index' and name like 'ix\\_%\\_audited%' "
                              "escape '\\' and sql like '%WHERE flag = ''1''%'").toInt();
         };
-        QCOMPARE(indexes(), 9);
-        for (const QString& h : {"mat_xchumt", "mat_xthmt", "mat_rkmt", "mat_thmt", "mat_ykmt", "mat_symt", "mat_llmt", "mat_tlmt"})
+        QCOMPARE(indexes(), 8);
+        for (const QString& h : {"mat_xthmt", "mat_rkmt", "mat_thmt", "mat_ykmt", "mat_symt", "mat_llmt", "mat_tlmt"})
             db::execute(QStringLiteral("DROP INDEX ix_%1_audited").arg(h));
         db::execute("DROP INDEX ix_mat_ykmt_audited_r");
         QCOMPARE(indexes(), 0);
         db::execute("delete from qr_schema");
         db::execute("insert into qr_schema(version) values(21)");
         QVERIFY(schema::upgradeIfOlder());
-        QCOMPARE(indexes(), 9);
+        QCOMPARE(indexes(), 8);
         db::execute("DROP INDEX ix_mat_ykmt_audited_r");
         if (qrtest::onPostgres()) {
             QVERIFY(!schema::upgradeIfOlder());
-            QCOMPARE(indexes(), 9);
+            QCOMPARE(indexes(), 8);
         }
+    }
+
+    // The bills' headers are audited at every desk at once: a database that indexed them among
+    // the audited headers loses that index on upgrade, and the bills stay found by warehouse.
+    void billsLeaveTheAuditedHeadersIndex()
+    {
+        const QString has = qrtest::onPostgres()
+            ? "select count(*) from pg_class where relname = 'ix_mat_xchumt_audited'"
+            : "select count(*) from sqlite_master where type = 'index' and name = 'ix_mat_xchumt_audited'";
+        QCOMPARE(db::scalar(has).toInt(), 0);
+        db::execute("CREATE INDEX ix_mat_xchumt_audited ON mat_xchumt(storeno, orderdate) WHERE flag = '1'");
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(28)");
+        QVERIFY(schema::upgradeIfOlder());
+        QCOMPARE(db::scalar(has).toInt(), 0);
+        QVERIFY(db::exists(qrtest::onPostgres()
+                               ? "select 1 from pg_class where relname = 'ix_mat_xchumt_store'"
+                               : "select 1 from sqlite_master where type = 'index' and name = 'ix_mat_xchumt_store'"));
     }
 
     // The records a row may hold once no audited document moves it are found by warehouse
