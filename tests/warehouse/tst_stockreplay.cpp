@@ -8,11 +8,13 @@
 #include <QRandomGenerator>
 #include <QSqlRecord>
 
-// The stock is the audited documents posted in the order of their audits. Whatever a shop
-// audits, un-audits and deletes, its rows, every audited line's recorded cost and the records of
-// what a move left beyond nothing are those of a fresh shop that audits the documents still
-// audited, in the same order; an un-audit that a later move could not follow is refused in words
-// that name the goods, the warehouse, the later document and the counts, and changes nothing.
+// The stock is the audited documents posted in the order of their audits, from each warehouse's
+// latest carry-over. Whatever a shop audits, un-audits and deletes, its rows, every audited line's
+// recorded cost and the records of what a move left beyond nothing are those of a fresh shop that
+// audits the documents still audited, in the same order; an un-audit that a later move could not
+// follow is refused in words that name the goods, the warehouse, the later document and the
+// counts, and changes nothing. A month carried over is closed: what it holds stands, and what
+// follows it is posted from its figures, again from the earlier one once it is reversed.
 namespace {
 
 using namespace stockfx;
