@@ -229,7 +229,7 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
                 {"n", db::bindFixed(c.num)}, {"a", db::bindFixed(c.money)}});
     // Its rows start from it now: what followed its end, audited before what it closes, is costed
     // again from its figures.
-    proc::repostFromCarryOvers(on);
+    if (proc::carryOverStartsElsewhere(on, store, opening.value_or(QDate()), to, lsh)) proc::repostFromCarryOvers(on);
     return StockAction{.done = true, .message = QStringLiteral("结转成功！ "), .lsh = lsh};
 }
 
@@ -481,7 +481,8 @@ StockAction reverseCarryOver(const QString& store, const Period& period)
         later.finish();
         on.execute("delete from Mat_JZDT where lsh in (select lsh from Mat_jzmt where BeginDate = :b and EndDate = :e)", p);
         on.execute("delete from Mat_jzmt where BeginDate = :b and EndDate = :e", p);
-        // The period's documents are open again: posted again in the order of their audits.
+        // The period's documents are open again: posted again in the order of their audits (what
+        // they recorded while it stood need not be what the order gives them now).
         proc::repostFromCarryOvers(on);
         return StockAction{.done = true, .message = QStringLiteral("反审成功！ ")};
     });

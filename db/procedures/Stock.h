@@ -55,6 +55,12 @@ QString takeUnAuditRefusal();
 // as they were audited: a move that finds too little there leaves its row owing pieces (a month
 // may close owing what a later document brought), which the next in-moves make good.
 void repostFromCarryOvers(const db::On& on);
+// Whether that is needed for a carry-over just written of the warehouse to `end` (after the one
+// ending on `after`, when valid; its lines those of `lsh`): a move dated after it audited before
+// one it closes, or a line it closes at or below nothing in count or worth. Otherwise the rows
+// already stand where it starts them. (A reversal always needs it: what a closed document
+// recorded while its month stood need not be what the order of audits gives it.)
+bool carryOverStartsElsewhere(const db::On& on, const QString& store, const QDate& after, const QDate& end, const QString& lsh);
 
 // The line tables each procedure reads, as the callers name them.
 QStringList stockLineTables(const QString& procedure);

@@ -981,6 +981,30 @@ void repostRows(const Runner& run, bool upgrade)
 
 void repostEveryRow() { repostRows(Runner(), true); }
 
+// Whether a carry-over of the warehouse to `end` (after the one ending on `after`, when valid),
+// its lines those of `lsh`, starts its rows anywhere but where they stand: a move dated after it
+// was audited before one it closes, or it closes a line at or below nothing in count or worth,
+// whose price is then not the average the row had.
+bool startsElsewhere(const Runner& run, const QString& store, const QDate& after, const QDate& end, const QString& lsh)
+{
+    if (run.scalar("select count(*) from Mat_JZDT where lsh = :l and (num <= 0 or almoney < 0)", {{"l", lsh}}).toInt() > 0)
+        return true;
+    QStringList arms;
+    for (const LineTable* t : postingTables())
+        for (const QString& side : isTransfer(*t) ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"})
+            arms << QStringLiteral("select h.auditno a, h.orderdate d from %1 h where h.flag = '1' and h.%2 = :s%3")
+                        .arg(QLatin1String(t->head), side, after.isValid() ? QStringLiteral(" and h.orderdate > :after") : QString());
+    db::Params p{{"s", store}, {"e", end}};
+    if (after.isValid()) p.insert("after", after);
+    db::Rows q = run.exec("select max(case when x.d <= :e then x.a end), min(case when x.d > :e then x.a end) from ("
+                              + arms.join(" union all ") + ") x",
+                          p);
+    bool interleaved = false;
+    if (q.next() && !q.value(0).isNull() && !q.value(1).isNull()) interleaved = q.value(0).toLongLong() > q.value(1).toLongLong();
+    q.finish();
+    return interleaved;
+}
+
 [[maybe_unused]] const bool repostHandedIn = (schema::stockRepostBy(&repostEveryRow), true);
 
 } // namespace
@@ -990,4 +1014,8 @@ void repostEveryRow() { repostRows(Runner(), true); }
 namespace proc {
 QString takeUnAuditRefusal() { return std::exchange(posting::lastRefusal, QString()); }
 void repostFromCarryOvers(const db::On& on) { posting::repostRows(on, false); }
+bool carryOverStartsElsewhere(const db::On& on, const QString& store, const QDate& after, const QDate& end, const QString& lsh)
+{
+    return posting::startsElsewhere(on, store, after, end, lsh);
+}
 }
