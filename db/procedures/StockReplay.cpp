@@ -987,13 +987,22 @@ void repostEveryRow() { repostRows(Runner(), true); }
 // whose price is then not the average the row had.
 bool startsElsewhere(const Runner& run, const QString& store, const QDate& after, const QDate& end, const QString& lsh)
 {
-    if (run.scalar("select count(*) from Mat_JZDT where lsh = :l and (num <= 0 or almoney < 0)", {{"l", lsh}}).toInt() > 0)
-        return true;
-    QStringList arms;
+    QStringList arms, later;
     for (const LineTable* t : postingTables())
-        for (const QString& side : isTransfer(*t) ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"})
+        for (const QString& side : isTransfer(*t) ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"}) {
             arms << QStringLiteral("select h.auditno a, h.orderdate d from %1 h where h.flag = '1' and h.%2 = :s%3")
                         .arg(QLatin1String(t->head), side, after.isValid() ? QStringLiteral(" and h.orderdate > :after") : QString());
+            later << QStringLiteral("select 1 from %1 l join %2 h on h.lsh = l.lsh where h.flag = '1' and h.%3 = :s "
+                                    "and h.orderdate > :e and l.Matno = d.MatNo")
+                         .arg(QLatin1String(t->name), QLatin1String(t->head), side);
+        }
+    // A line whose goods nothing moves after it starts nothing.
+    if (run.scalar("select count(*) from Mat_JZDT d where d.lsh = :l and (d.num <= 0 or d.almoney < 0) and exists ("
+                       + later.join(" union all ") + ")",
+                   {{"l", lsh}, {"s", store}, {"e", end}})
+            .toInt()
+        > 0)
+        return true;
     db::Params p{{"s", store}, {"e", end}};
     if (after.isValid()) p.insert("after", after);
     db::Rows q = run.exec("select max(case when x.d <= :e then x.a end), min(case when x.d > :e then x.a end) from ("
