@@ -1,5 +1,6 @@
 #include "warehouse/StockReports.h"
 #include "db/procedures/Numbering.h"
+#include "db/procedures/Stock.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -143,9 +144,10 @@ Closing writeClosing(const db::On& on, SqlFragment rows, const QString& store, c
 }
 
 // The prices of the carry-over's rows that documents dated after the period moved since, as they
-// stood at its end: a row holding a quantity at its average; an emptied row at the average it had
-// when it last held one (an emptied row keeps its last price), else at the price it was carried in
-// at; a row that held none and was carried in at none keeps the stock row's. Within a day what
+// stood at its end: a row holding a quantity at its average; an emptied row, or one closing below
+// nothing in count or worth, at the average it had when it last held pieces worth something (an
+// emptied row keeps its last price), else at the price it was carried in at; a row that held none
+// and was carried in at none keeps the stock row's. Within a day what
 // came in is taken before what left (no row falls below nothing).
 QList<std::pair<QString, Fixed>> periodEndPrices(const db::On& on, const QString& store, const std::optional<QDate>& opening,
                                                  const QDate& to, const QString& lsh)
@@ -165,8 +167,10 @@ QList<std::pair<QString, Fixed>> periodEndPrices(const db::On& on, const QString
     db::Rows q = on.exec("select MatNo, num, almoney from Mat_JZDT where lsh = :jz_l and " + lines.sql, p);
     while (q.next()) {
         const Fixed num = Fixed::fromVariant(q.value(1)), money = Fixed::fromVariant(q.value(2));
-        if (num.isZero()) emptied << q.value(0).toString().trimmed();
-        else out << std::pair(q.value(0).toString().trimmed(), money / num);
+        // A line at or below nothing, or worth less than nothing, has no average: the price it
+        // last had holding pieces worth something.
+        if (num > Fixed() && !money.isNegative()) out << std::pair(q.value(0).toString().trimmed(), money / num);
+        else emptied << q.value(0).toString().trimmed();
     }
     q.finish();
     if (emptied.isEmpty()) return out;
@@ -191,7 +195,7 @@ QList<std::pair<QString, Fixed>> periodEndPrices(const db::On& on, const QString
         auto& [num, money] = held[key];
         num += Fixed::fromVariant(h.value(1));
         money += Fixed::fromVariant(h.value(2));
-        if (num > Fixed()) last.insert(key, money / num);
+        if (num > Fixed() && !money.isNegative()) last.insert(key, money / num);
     }
     h.finish();
     for (const QString& code : std::as_const(emptied))
@@ -223,6 +227,9 @@ StockAction carryOverLocked(const db::On& on, const QString& store, const QDate&
                "values(:l, :s, :b, :e, '', :m, :mn, getdate(), :n, :a)",
                {{"l", lsh}, {"s", store}, {"b", from}, {"e", to}, {"m", who.code}, {"mn", who.name},
                 {"n", db::bindFixed(c.num)}, {"a", db::bindFixed(c.money)}});
+    // Its rows start from it now: what followed its end, audited before what it closes, is costed
+    // again from its figures.
+    if (proc::carryOverStartsElsewhere(on, store, opening.value_or(QDate()), to, lsh)) proc::repostFromCarryOvers(on);
     return StockAction{.done = true, .message = QStringLiteral("结转成功！ "), .lsh = lsh};
 }
 
@@ -474,6 +481,9 @@ StockAction reverseCarryOver(const QString& store, const Period& period)
         later.finish();
         on.execute("delete from Mat_JZDT where lsh in (select lsh from Mat_jzmt where BeginDate = :b and EndDate = :e)", p);
         on.execute("delete from Mat_jzmt where BeginDate = :b and EndDate = :e", p);
+        // The period's documents are open again: posted again in the order of their audits (what
+        // they recorded while it stood need not be what the order gives them now).
+        proc::repostFromCarryOvers(on);
         return StockAction{.done = true, .message = QStringLiteral("反审成功！ ")};
     });
 }

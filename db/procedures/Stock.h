@@ -38,14 +38,29 @@
 // The stock is the audited documents posted in the order of their audits (auditno): an audit
 // appends its moves at the end; an un-audit takes its moves out and posts again, in that order,
 // every later audited move on the rows it touched, from the rows as they stood before it, and
-// writes each later line's cost and adjustment anew. Where a later move would then find too
-// little, the un-audit is refused (-1, its words in takeUnAuditRefusal()) and nothing changes. A
+// writes each later line's cost and adjustment anew; a move dated in a period carried over is
+// never posted again. Where a later move would then find too little, the un-audit is refused
+// (-1, its words in takeUnAuditRefusal()) and nothing changes. A
 // row no audited document leaves is gone, as in a shop that audited only the others.
 namespace proc {
 
 // Why the last un-audit on this thread was refused for short stock: the goods, the warehouse,
 // the later document, the count held and the count it needs; empty when none. Taken once.
 QString takeUnAuditRefusal();
+
+// A carry-over is where its warehouse's rows start, and a move dated up to its end is closed:
+// never posted again. Once one is written or reversed (inside that transaction), every row is
+// posted again from its warehouse's latest carry-over and the audited moves dated after it, in
+// the order of their audits, each line's cost written anew where it changed. The documents post
+// as they were audited: a move that finds too little there leaves its row owing pieces (a month
+// may close owing what a later document brought), which the next in-moves make good.
+void repostFromCarryOvers(const db::On& on);
+// Whether that is needed for a carry-over just written of the warehouse to `end` (after the one
+// ending on `after`, when valid; its lines those of `lsh`): a move dated after it audited before
+// one it closes, or a line it closes at or below nothing in count or worth. Otherwise the rows
+// already stand where it starts them. (A reversal always needs it: what a closed document
+// recorded while its month stood need not be what the order of audits gives it.)
+bool carryOverStartsElsewhere(const db::On& on, const QString& store, const QDate& after, const QDate& end, const QString& lsh);
 
 // The line tables each procedure reads, as the callers name them.
 QStringList stockLineTables(const QString& procedure);

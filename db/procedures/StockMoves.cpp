@@ -306,11 +306,14 @@ QMap<Key, Move> readLinesJoined(const Runner& run, const LineTable& table, const
 // move of line amounts moves those amounts; a transfer's in-move (fromKey) is worth `given`, what
 // its out-move took. What that leaves in an emptied row, or below nothing, is taken out into
 // `adjusted`, and the price is the average of what is left (an emptied row keeps its last).
-bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted)
+bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted, bool mayOwe)
 {
     Fixed value = m.value;
+    if (m.qty.isNegative() && (r.num + m.qty).isNegative() && !mayOwe) return false;
+    // A row that starts worth less than nothing, or something at no pieces (a month's closing,
+    // or an older version's row), is set right first: what comes in costs its own price.
+    const Fixed before = unsettled(r) ? settle(r, true) : Fixed();
     if (m.qty.isNegative()) {
-        if ((r.num + m.qty).isNegative()) return false;
         if (m.atCost) value = (r.num + m.qty).isZero() ? -r.alMoney : -costOf(-m.qty, r.price);
         value = cents(value);
         r.moved = -value;
@@ -322,7 +325,7 @@ bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted)
     }
     r.num = checkedSum(r.num, m.qty, "库存数量");
     r.alMoney = checkedSum(r.alMoney, value, "库存金额");
-    adjusted = settle(r);
+    adjusted = before + settle(r);
     return true;
 }
 

@@ -161,7 +161,9 @@ T& entryOf(QMap<Key, T>& map, const Key& k)
     return map.isEmpty() || map.lastKey() < k ? *map.insert(map.cend(), k, T{}) : map[k];
 }
 // One move on one row: the posting rule (StockMoves.cpp). given: a transfer in-move's worth.
-bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted);
+// False when an out-move finds too little, unless mayOwe: history posted again (from a month
+// that closed owing pieces) takes what it took and leaves the row below nothing.
+bool moveRow(Row& r, const Move& m, Fixed given, Fixed& adjusted, bool mayOwe = false);
 // The un-audit: the document's moves out and every later audited move on its rows posted again.
 // along: locked and judged just before the document's rows; refused, 0 and nothing written.
 int unpost(const Runner& run, const LineTable& t, const QString& lsh, const QString& store, const QString& storeR,

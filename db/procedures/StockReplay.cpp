@@ -88,6 +88,7 @@ struct Step {
     Fixed wayIn;                // a transfer: +1 when its out warehouse gives, -1 when the in one does
     // What the audit moved into the row as recorded (nothing when a line records nothing).
     std::optional<Fixed> into;
+    bool closed = false;        // a transfer closed in its other warehouse: never costed again
 };
 
 // The moves of a posting, the giving side first.
@@ -214,6 +215,7 @@ void readPostings(const Runner& run, const QList<Key>& rows, const QString& numb
 struct Records {
     QHash<QString, Fixed> amount;
     QHash<QString, QList<qint64>> lines;
+    QHash<QString, QDate> day;
     QSet<QString> heads;
 };
 QString recordKey(const QString& table, const QString& lsh, const Key& row)
@@ -226,7 +228,7 @@ Records readRecords(const Runner& run, const QList<Key>& rows)
     Records out;
     db::Params p;
     const KeysMatch k = keysMatch(rows, "m.storeno", "d.Matno", "rr", p);
-    db::Rows q = run.exec("select m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney, d.ord, m.lsh from Mat_KCTZdt d "
+    db::Rows q = run.exec("select m.srclsh, m.srctable, m.sllx, m.storeno, d.Matno, d.almoney, d.ord, m.lsh, m.orderdate from Mat_KCTZdt d "
                           "join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where m.flag = '1' and " + orTrue(k.where),
                           p);
     while (q.next()) {
@@ -239,6 +241,7 @@ Records readRecords(const Runner& run, const QList<Key>& rows)
                                       keyOf(q.value(3).toString().trimmed(), q.value(4).toString().trimmed()));
         out.amount[key] += Fixed::fromVariant(q.value(5));
         out.lines[key] << q.value(6).toLongLong();
+        out.day.insert(key, db::toDate(q.value(8)));
         out.heads << q.value(7).toString();
     }
     q.finish();
@@ -286,6 +289,57 @@ Row rowHolding(Fixed n, Fixed m, Fixed emptyPrice)
     return r;
 }
 
+QString takesBackTooMuch(const Key& k, Fixed held, Fixed brought)
+{
+    return QStringLiteral("反审核库存不足: 商品 %1 在仓库 %2 只有 %3, 该单据需要 %4, 该单据不能反审核")
+        .arg(k.matno, k.store, count(held), count(brought));
+}
+
+// A carry-over's line as its row starts from it: the figures as carried over (a period may close
+// below nothing, owing what a later receipt brings), its price where it keeps one.
+Row openingRow(Fixed n, Fixed m, const std::optional<Fixed>& price)
+{
+    Row r{.num = n, .price = price.value_or(Fixed()), .alMoney = m, .exists = true};
+    if (!price && n > Fixed() && !unsettled(r)) settle(r);
+    return r;
+}
+
+// Where each row starts: the latest carry-over of its warehouse, whose figures hold every move
+// dated up to its end. Such a move is closed: it is never posted again, and what it recorded
+// stands. A transfer closed in its other warehouse still moves this one, at what it recorded.
+struct Periods {
+    QHash<QString, QDate> ends;   // folded warehouse codes
+
+    static Periods read(const Runner& run)
+    {
+        Periods out;
+        db::Rows q = run.exec("select StoreNo, max(EndDate) from Mat_jzmt group by StoreNo");
+        while (q.next()) out.ends.insert(q.value(0).toString().trimmed().toCaseFolded(), db::toDate(q.value(1)));
+        q.finish();
+        return out;
+    }
+    bool closed(const QString& store, const QDate& day) const
+    {
+        const auto e = ends.constFind(store.toCaseFolded());
+        return e != ends.cend() && day <= *e;
+    }
+    bool counts(const Step& s) const { return !closed(s.row.store, s.p->day); }
+    Step asPosted(Step s) const
+    {
+        if (!s.gives) return s;
+        const QString other = s.row.store.compare(s.p->store, Qt::CaseInsensitive) == 0 ? s.p->storeR : s.p->store;
+        if (closed(other, s.p->day)) {
+            // At what it recorded, else at its lines' amounts, as its carry-over counted it.
+            Fixed amount;
+            for (const Fixed& a : s.p->amounts) amount += a;
+            s.move.atCost = false;
+            s.move.value = s.into ? *s.into : -(amount.isNegative() ? -amount : amount);
+            s.closed = true;
+        }
+        return s;
+    }
+};
+
 // One step back from the row after a move to the row before it, from what the move recorded and
 // the record its audit left; nothing where that cannot be told. An emptied row's price is set
 // by the caller from further back.
@@ -313,7 +367,7 @@ void fileRecord(const Runner& run, const Step& s, Fixed amount, Fixed price)
 // One later move posted again on its row by the one rule: false when short. A transfer's taking
 // side is worth `given`, what its giving side moved. The lines' new record of what moved, where
 // the document keeps one and it changed, is added to costs.
-bool postAgain(const Step& s, Row& r, Fixed given, Fixed& adjusted, QList<QPair<qint64, Fixed>>& costs)
+bool postAgain(const Step& s, Row& r, Fixed given, Fixed& adjusted, QList<QPair<qint64, Fixed>>& costs, bool mayOwe = false)
 {
     Move m = s.move;
     if (s.giver) {
@@ -323,14 +377,14 @@ bool postAgain(const Step& s, Row& r, Fixed given, Fixed& adjusted, QList<QPair<
     }
     bool passed = false;
     try {
-        passed = moveRow(r, m, given, adjusted);
+        passed = moveRow(r, m, given, adjusted, mayOwe);
     } catch (const FigureBeyond& f) {
         refuseFigure(s.row, f);
     }
     if (!passed) return false;
     r.exists = true;
     const LineTable& lt = *s.p->table;
-    if (!lt.keepsMoved || (isTransfer(lt) && !s.gives)) return true;
+    if (!lt.keepsMoved || (isTransfer(lt) && !s.gives) || s.closed) return true;
     QList<QPair<qint64, Fixed>> amounts;
     const Fixed total = s.p->net();
     if (isTransfer(lt)) shareOver(s.p->lines, r.moved * s.wayIn, total, amounts);
@@ -354,12 +408,20 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     // Its place in the order of audits; lines under no header count as the last audited.
     qint64 no = std::numeric_limits<qint64>::max();
     QDate day;
+    // Read with it: where each warehouse's rows start.
+    Periods periods;
     {
-        db::Rows h = run.exec(QStringLiteral("select auditno, orderdate from %1 where lsh = :l").arg(QLatin1String(t.head)),
+        db::Rows h = run.exec(QStringLiteral("select 0, auditno, orderdate, NULL from %1 where lsh = :l union all "
+                                             "select 1, NULL, max(EndDate), StoreNo from Mat_jzmt group by StoreNo")
+                                  .arg(QLatin1String(t.head)),
                               {{"l", lsh}});
-        if (h.next()) {
-            if (!h.value(0).isNull()) no = h.value(0).toLongLong();
-            day = db::toDate(h.value(1));
+        while (h.next()) {
+            if (h.value(0).toInt() == 1) {
+                periods.ends.insert(h.value(3).toString().trimmed().toCaseFolded(), db::toDate(h.value(2)));
+                continue;
+            }
+            if (!h.value(1).isNull()) no = h.value(1).toLongLong();
+            day = db::toDate(h.value(2));
         }
         h.finish();
     }
@@ -420,7 +482,7 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
         for (const Posting& p : later)
             for (const Step& s : laterSteps(p))
                 if (s.giver && !isTouched.contains(s.row.folded) && isTouched.contains(s.giver->folded)
-                    && !asked.contains(s.row.folded)) {
+                    && !asked.contains(s.row.folded) && periods.counts(s) && !periods.closed(s.giver->store, s.p->day)) {
                     asked << s.row.folded;
                     ask << s.row;
                 }
@@ -439,8 +501,9 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     QHash<QString, QList<Step>> laterOn;
     QList<Step> replay;
     for (const Posting* p : order)
-        for (const Step& s : laterSteps(*p))
-            if (inTouched(s.row)) {
+        for (const Step& each : laterSteps(*p))
+            if (inTouched(each.row) && periods.counts(each)) {
+                const Step s = periods.asPosted(each);
                 laterOn[s.row.folded] << s;
                 replay << s;
             }
@@ -462,12 +525,12 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
         QList<Step> back = laterOn.value(k.folded);
         if (const auto m = mine.constFind(k); m != mine.cend()) back.prepend(*m);
         for (auto s = back.crbegin(); r && s != back.crend(); ++s) {
-            // The document takes back more than the row holds once what followed is out: the
-            // row does not hold what the document brought.
+            // The row stood below nothing before the document (its month closed owing pieces,
+            // or history posted again owed them): it is posted from its carry-over, and judged
+            // where it ends.
             if (s->p->table == &t && s->p->lsh == lsh && (r->num - s->move.qty).isNegative()) {
-                lastRefusal = QStringLiteral("反审核库存不足: 商品 %1 在仓库 %2 只有 %3, 该单据需要 %4, 该单据不能反审核")
-                                  .arg(k.matno, k.store, count(r->num), count(s->move.qty));
-                return -1;
+                r.reset();
+                break;
             }
             r = stepBack(*r, *s, recordedOf(*s));
         }
@@ -510,8 +573,8 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
                     ends.insert(st.toCaseFolded(), db::toDate(c.value(0)));
                     if (c.value(1).isNull()) continue;
                     openings.insert(keyOf(st, c.value(1).toString().trimmed()).folded,
-                                    rowHolding(Fixed::fromVariant(c.value(2)), Fixed::fromVariant(c.value(3)),
-                                               c.value(4).isNull() ? Fixed() : Fixed::fromVariant(c.value(4))));
+                                    openingRow(Fixed::fromVariant(c.value(2)), Fixed::fromVariant(c.value(3)),
+                                               c.value(4).isNull() ? std::nullopt : std::optional(Fixed::fromVariant(c.value(4)))));
                 }
                 c.finish();
             }
@@ -524,11 +587,49 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
             for (const Posting* p : past)
                 if (!end.isValid() || p->day > end)
                     for (const Step& s : stepsOf(*p))
-                        if (s.row.folded == k.folded) steps << s;
+                        if (s.row.folded == k.folded) steps << periods.asPosted(s);
             const bool isUntold = std::any_of(untold.cbegin(), untold.cend(), [&](const Key& u) { return u.folded == k.folded; });
+            const auto it = rows.constFind(k);
+            // Forward from the carry-over, by the one rule, as history posted (owing where it
+            // owed); a transfer's taking side at what its giver recorded. Nothing where that
+            // cannot be told.
+            const auto forward = [&]() -> std::optional<Row> {
+                Row r = opening ? *opening : Row{};
+                for (const Step& s : steps) {
+                    Move m = s.move;
+                    Fixed given;
+                    if (s.giver) {
+                        if (!s.into) return std::nullopt;
+                        given = *s.into;
+                        m.fromKey.reset();
+                        m.value = given;
+                    }
+                    Fixed adjusted;
+                    if (!moveRow(r, m, given, adjusted, true)) return std::nullopt;
+                    r.exists = true;
+                }
+                // No carry-over and no audited document tells of the row before the document: it
+                // was put in beside them, unless the document and what follows hold all it holds
+                // (it started from nothing).
+                if (!opening && steps.isEmpty() && it != rows.cend()) {
+                    Fixed held;
+                    for (const Step& s : laterOn.value(k.folded)) held += s.move.qty;
+                    if (const auto m = mine.constFind(k); m != mine.cend()) held += m->move.qty;
+                    if (held != it->num) return std::nullopt;
+                }
+                return r;
+            };
+            const std::optional<Row> posted = forward();
             if (!isUntold) {
-                // Back through the earlier moves to a row that held pieces: its price.
-                Row r = start.value(k);
+                // An emptied row: its price as history leaves it, or else found back through the
+                // earlier moves to a row that held pieces.
+                Row& st = start[k];
+                if (posted && posted->num == st.num && posted->alMoney == st.alMoney) {
+                    st.price = posted->price;
+                    st.exists = posted->exists;
+                    continue;
+                }
+                Row r = st;
                 std::optional<Fixed> price;
                 for (auto s = steps.crbegin(); s != steps.crend(); ++s) {
                     const std::optional<Row> b = stepBack(r, *s, olderRecords.amount.value(recordKey(QLatin1String(s->p->table->name), s->p->lsh, k)));
@@ -539,7 +640,6 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
                     }
                     r = *b;
                 }
-                Row& st = start[k];
                 if (price) st.price = *price;
                 else if (opening) st.price = opening->price;
                 else if (steps.isEmpty()) {
@@ -551,38 +651,20 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
                 else st.price = Fixed();
                 continue;
             }
-            // Forward from the carry-over, by the one rule; a transfer's taking side at what its
-            // giver recorded.
-            Row r = opening ? *opening : Row{};
-            bool told = true;
-            for (const Step& s : steps) {
-                Move m = s.move;
-                Fixed given;
-                if (s.giver) {
-                    if (!s.into) {
-                        told = false;
-                        break;
-                    }
-                    given = *s.into;
-                    m.fromKey.reset();
-                    m.value = given;
-                }
-                Fixed adjusted;
-                if (!moveRow(r, m, given, adjusted)) {
-                    told = false;
-                    break;
-                }
-                r.exists = true;
-            }
-            const auto it = rows.constFind(k);
-            // No carry-over and no audited document tells of the row before the document: it
-            // was put in beside them, and stands as it does less the document's move.
-            if (!opening && steps.isEmpty() && it != rows.cend()) told = false;
-            if (!told) {
-                // The history does not post: the row as it stands, less the document's pieces.
+            Row r;
+            if (posted) {
+                r = *posted;
+            } else {
+                // The history does not post: the row as it stands, less the document's pieces;
+                // refused where it does not hold what the document brought.
                 r = it != rows.cend() ? *it : Row{};
-                if (const auto m = mine.constFind(k); m != mine.cend())
-                    r = rowHolding(std::max(Fixed(), r.num - m->move.qty), std::max(Fixed(), r.alMoney - m->into.value_or(Fixed())), r.price);
+                if (const auto m = mine.constFind(k); m != mine.cend()) {
+                    if ((r.num - m->move.qty).isNegative()) {
+                        lastRefusal = takesBackTooMuch(k, r.num, m->move.qty);
+                        return -1;
+                    }
+                    r = rowHolding(r.num - m->move.qty, std::max(Fixed(), r.alMoney - m->into.value_or(Fixed())), r.price);
+                }
             }
             if (it != rows.cend()) r.id = it->id;
             start.insert(k, r);
@@ -595,17 +677,50 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
     QHash<QString, Fixed> givenBy;      // a transfer's document and goods: what its giver moved
     QMap<const LineTable*, QList<QPair<qint64, Fixed>>> costs;
     QMap<Key, std::pair<const Posting*, Fixed>> lastAdjusted;
+    // The rows the document changes: its own, and from a later transfer on, those it gives to.
+    // Only there can a move come to find too little; elsewhere it posts as it was posted.
+    QSet<QString> changes;
+    for (const Key& k : mine.keys()) changes << k.folded;
+    // The moves that owed pieces as the rows stand (with the document): asked only once a move
+    // finds too little, which refuses the un-audit only where that move did not owe already.
+    std::optional<QSet<QString>> owed;
+    const auto moveKey = [](const Step& s) { return s.p->doc() + u'\x1f' + s.row.folded; };
+    const auto owedNow = [&]() -> const QSet<QString>& {
+        if (owed) return *owed;
+        owed.emplace();
+        QMap<Key, Row> cur = start;
+        QHash<QString, Fixed> gave;
+        QList<Step> seq;
+        for (const bool gives : {true, false})
+            for (const Step& s : mine)
+                if (!s.giver == gives) seq << s;
+        seq << replay;
+        for (const Step& s : seq) {
+            Row& r = cur[s.row];
+            const auto g = gave.constFind(s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded());
+            const Fixed given = s.giver ? (g != gave.cend() ? *g : s.into.value_or(Fixed())) : Fixed();
+            if (s.move.qty.isNegative() && (r.num + s.move.qty).isNegative()) owed->insert(moveKey(s));
+            Fixed adjusted;
+            QList<QPair<qint64, Fixed>> ignored;
+            postAgain(s, r, given, adjusted, ignored, true);
+            if (s.gives) gave[s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded()] = r.moved;
+        }
+        return *owed;
+    };
     for (const Step& s : replay) {
         Row& r = now[s.row];
         Fixed given;
         if (s.giver) {
-            if (inTouched(*s.giver)) given = givenBy.value(s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded());
-            else given = s.into.value_or(Fixed());
+            // What its giver moved now, or as it recorded where the giver is not posted again.
+            const auto g = givenBy.constFind(s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded());
+            given = g != givenBy.cend() ? *g : s.into.value_or(Fixed());
+            if (g != givenBy.cend() && changes.contains(s.giver->folded)) changes << s.row.folded;
         }
         const Fixed had = r.num, priceBefore = r.price;
         Fixed adjusted;
         QList<QPair<qint64, Fixed>> changed;
-        if (!postAgain(s, r, given, adjusted, changed)) {
+        if (!postAgain(s, r, given, adjusted, changed, !changes.contains(s.row.folded))
+            && !(owedNow().contains(moveKey(s)) && postAgain(s, r, given, adjusted, changed, true))) {
             lastRefusal = QStringLiteral("反审核后库存不足: 商品 %1 在仓库 %2 只有 %3, 其后审核的单据 %4 需要 %5, 该单据不能反审核")
                               .arg(s.row.matno, s.row.store, count(had), s.p->lsh, count(-s.move.qty));
             return -1;
@@ -616,7 +731,16 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
         if (s.gives) givenBy[s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded()] = r.moved;
         costs[s.p->table] << changed;
     }
-    for (auto it = now.begin(); it != now.end(); ++it) checkRow(it.key(), *it);
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        // Left below nothing, and lower than it stood before the document: the document brought
+        // what it would take.
+        if (const auto m = mine.constFind(it.key());
+            m != mine.cend() && it->num.isNegative() && it->num < start.value(it.key()).num) {
+            lastRefusal = takesBackTooMuch(it.key(), rows.value(it.key()).num, m->move.qty);
+            return -1;
+        }
+        checkRow(it.key(), *it);
+    }
 
     std::optional<db::Writes> ownWrites;
     db::Writes& w = held ? *held : ownWrites.emplace(run);
@@ -673,14 +797,16 @@ int unpost(const Runner& run, const LineTable& t, const QString& number, const Q
 namespace {
 
 // Every stock row posted again from its warehouse's latest carry-over and the audited documents
-// after it, in the order of their audits, once, by the upgrade that ends the kept remainders. A
-// row whose count the documents do not give (stock put in beside them) is left as it stands, and
-// so is one the documents in that order take below nothing; the list says which and why.
-void repostEveryRow()
+// dated after it, in the order of their audits; each counted line's cost and record written anew
+// where it changed. A row whose count the documents do not give (stock put in beside them) is
+// left as it stands. The upgrade that ends the kept remainders runs it once: it leaves a row the
+// documents in that order take below nothing too, and lists what it did. A carry-over and its
+// reversal run it for the rows they start again: there the documents post as they were audited,
+// a move that finds too little leaving its row owing (a month may close owing pieces).
+void repostRows(const Runner& run, bool upgrade)
 {
-    const Runner run;
-    // Documents audited before audits were numbered come first, by their date.
-    {
+    if (upgrade) {
+        // Documents audited before audits were numbered come first, by their date.
         QList<std::tuple<QDate, QString, const LineTable*>> unnumbered;
         for (const LineTable* t : postingTables()) {
             db::Rows q = run.exec(QStringLiteral("select lsh, orderdate from %1 where flag = '1' and auditno is null").arg(QLatin1String(t->head)));
@@ -694,67 +820,75 @@ void repostEveryRow()
         for (const auto& [day, lsh, t] : unnumbered)
             run.execute(QStringLiteral("update %1 set auditno = :n where lsh = :l").arg(QLatin1String(t->head)), {{"n", no++}, {"l", lsh}});
     }
-    QMap<QString, Posting> all;
-    readPostings(run, {}, "1 = 1", {}, {}, all, true);
-    QList<const Posting*> order;
-    for (const Posting& p : all) order << &p;
-    std::sort(order.begin(), order.end(), before);
-    // Each warehouse's latest carry-over: its end and lines.
-    QHash<QString, QDate> ends;
-    QMap<Key, Row> rows;
-    {
-        db::Rows q = run.exec("select m.StoreNo, m.EndDate, d.MatNo, d.num, d.almoney, d.price from Mat_jzmt m left join Mat_JZDT d "
-                              "on d.lsh = m.lsh where m.EndDate = (select max(e.EndDate) from Mat_jzmt e where e.StoreNo = m.StoreNo)");
-        while (q.next()) {
-            const QString store = q.value(0).toString().trimmed();
-            ends.insert(store.toCaseFolded(), db::toDate(q.value(1)));
-            if (q.value(2).isNull()) continue;
-            rows.insert(keyOf(store, q.value(2).toString().trimmed()),
-                        rowHolding(Fixed::fromVariant(q.value(3)), Fixed::fromVariant(q.value(4)),
-                                   q.value(5).isNull() ? Fixed() : Fixed::fromVariant(q.value(5))));
-        }
-        q.finish();
-    }
-    const auto counts = [&](const Step& s) {
-        const auto end = ends.constFind(s.row.store.toCaseFolded());
-        return end == ends.cend() || s.p->day > *end;
-    };
-    QList<Step> steps;
-    for (const Posting* p : order)
-        for (const Step& s : stepsOf(*p))
-            if (counts(s)) steps << s;
+    const Periods periods = Periods::read(run);
     QMap<Key, Row> stand;   // as the rows stand
     {
         db::Rows q = run.exec("select storeno, matno, num, price, alMoney, ord from mat_kc");
         while (q.next()) stand.insert(keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()), rowOf(q, 2));
         q.finish();
     }
+    // Only what follows the earliest of the warehouses' latest carry-overs can count, where every
+    // warehouse holding stock has one.
+    QDate after;
+    if (!upgrade) {
+        bool every = true;
+        for (auto it = stand.cbegin(); every && it != stand.cend(); ++it)
+            every = periods.ends.contains(it.key().store.toCaseFolded());
+        for (const QDate& e : periods.ends)
+            if (every && (!after.isValid() || e < after)) after = e;
+        if (!every) after = QDate();
+    }
+    QMap<QString, Posting> all;
+    readPostings(run, {}, "1 = 1", {}, after, all, true);
+    QList<const Posting*> order;
+    for (const Posting& p : all) order << &p;
+    std::sort(order.begin(), order.end(), before);
+    // Each warehouse's latest carry-over lines.
+    QMap<Key, Row> rows;
+    {
+        db::Rows q = run.exec("select m.StoreNo, d.MatNo, d.num, d.almoney, d.price from Mat_jzmt m join Mat_JZDT d "
+                              "on d.lsh = m.lsh where m.EndDate = (select max(e.EndDate) from Mat_jzmt e where e.StoreNo = m.StoreNo)");
+        while (q.next())
+            rows.insert(keyOf(q.value(0).toString().trimmed(), q.value(1).toString().trimmed()),
+                        openingRow(Fixed::fromVariant(q.value(2)), Fixed::fromVariant(q.value(3)),
+                                   q.value(4).isNull() ? std::nullopt : std::optional(Fixed::fromVariant(q.value(4)))));
+        q.finish();
+    }
+    QList<Step> steps;
+    for (const Posting* p : order)
+        for (const Step& s : stepsOf(*p))
+            if (periods.counts(s)) steps << periods.asPosted(s);
     // The rows whose count the documents give.
-    QMap<Key, Fixed> count;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) count[it.key()] += it->num;
-    for (const Step& s : steps) count[s.row] += s.move.qty;
+    QMap<Key, Fixed> pieces;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) pieces[it.key()] += it->num;
+    for (const Step& s : steps) pieces[s.row] += s.move.qty;
     QHash<QString, QString> left;   // folded key: why left as it stands
+    const QString differs = QStringLiteral("单据的数量与库存不符,保留原数");
     for (auto it = stand.cbegin(); it != stand.cend(); ++it) {
         // A row no document nor carry-over names was put in beside them: it stands, unlisted.
-        if (!count.contains(it.key())) left.insert(it.key().folded, QString());
-        else if (count.value(it.key()) != it->num) left.insert(it.key().folded, QStringLiteral("单据的数量与库存不符,保留原数"));
+        if (!pieces.contains(it.key())) left.insert(it.key().folded, QString());
+        else if (pieces.value(it.key()) != it->num) left.insert(it.key().folded, differs);
     }
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (!stand.contains(it.key()) && !it->isZero()) left.insert(it.key().folded, QStringLiteral("单据的数量与库存不符,保留原数"));
+    // A row the documents name and the stock table lacks: listed by the upgrade, else left alone.
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
+        if (!stand.contains(it.key()) && (!upgrade || !it->isZero())) left.insert(it.key().folded, upgrade ? differs : QString());
     QHash<QString, Fixed> givenBy, records, prices;
     QList<std::tuple<QString, const LineTable*, QPair<qint64, Fixed>>> costOf;   // per row (folded)
+    QList<const Step*> counted;
     for (const Step& s : steps) {
         if (left.contains(s.row.folded)) continue;
         Row& r = rows[s.row];
         const QString by = s.p->doc() + u'\x1f' + s.p->matno.toCaseFolded();
-        const Fixed given = s.giver && givenBy.contains(by) ? givenBy.value(by) : s.into.value_or(Fixed());
+        const auto g = givenBy.constFind(by);
+        const Fixed given = s.giver && g != givenBy.cend() ? *g : s.into.value_or(Fixed());
         const Fixed priceBefore = r.price;
         Fixed adjusted;
         QList<QPair<qint64, Fixed>> changed;
         bool passed = false;
         try {
-            passed = postAgain(s, r, given, adjusted, changed);
+            passed = postAgain(s, r, given, adjusted, changed, !upgrade);
         } catch (const db::DbError&) {
+            if (!upgrade) throw;
         }
         if (!passed) {
             left.insert(s.row.folded, QStringLiteral("单据 %1 按审核顺序库存不足,保留原数").arg(s.p->lsh));
@@ -763,6 +897,7 @@ void repostEveryRow()
         const QString rk = recordKey(QLatin1String(s.p->table->name), s.p->lsh, s.row);
         records[rk] = adjusted;
         prices[rk] = priceBefore;
+        counted << &s;
         if (s.gives) givenBy[by] = r.moved;
         for (const auto& c : changed) costOf << std::tuple(s.row.folded, s.p->table, c);
     }
@@ -772,6 +907,7 @@ void repostEveryRow()
         if (!left.contains(row)) costs[lt] << amount;
     // What changed, row by row.
     const auto list = [&](const Key& k, const std::optional<Row>& was, const std::optional<Row>& is, const QString& note) {
+        if (!upgrade) return;
         const auto figure = [](const std::optional<Row>& r, Fixed Row::* f) { return r ? (*r.*f).toVariant() : QVariant(); };
         run.execute("insert into Mat_KCreposted(storeno, matno, oldnum, oldprice, oldmoney, newnum, newprice, newmoney, note) "
                     "values(:s, :m, :on, :op, :om, :nn, :np, :nm, :note)",
@@ -781,11 +917,13 @@ void repostEveryRow()
     };
     db::Writes w(run);
     QList<std::pair<Key, Row>> written;
+    QList<Key> posted;
     for (auto it = stand.cbegin(); it != stand.cend(); ++it) {
         if (const auto why = left.constFind(it.key().folded); why != left.cend()) {
             if (!why->isEmpty()) list(it.key(), *it, std::nullopt, *why);
             continue;
         }
+        posted << it.key();
         const auto is = rows.constFind(it.key());
         if (is == rows.cend() || !is->exists) {
             // No document leaves it: a shop that audited them has none.
@@ -801,35 +939,79 @@ void repostEveryRow()
     writeRows(w, written);
     for (auto it = costs.cbegin(); it != costs.cend(); ++it) writeLineAmounts(w, *it.key(), *it);
     w.send();
-    // The records: those of every posted row go, and what the moves left now is written.
-    QList<Key> posted;
-    for (auto it = stand.cbegin(); it != stand.cend(); ++it)
-        if (!left.contains(it.key().folded)) posted << it.key();
-    if (!posted.isEmpty()) {
+    // The records of the posted rows. The upgrade drops every one and files what the moves leave
+    // now. Otherwise those of counted moves that changed go and are filed anew, as do those a
+    // closed period does not hold and no counted move left; a closed period's stand, as its
+    // carry-over holds them.
+    const Records had = posted.isEmpty() ? Records{} : readRecords(run, posted);
+    QList<qint64> dropLines;
+    QStringList heads;
+    if (upgrade && !posted.isEmpty()) {
         db::Params p;
         const KeysMatch k = keysMatch(posted, "m.storeno", "d.Matno", "rr", p);
-        QStringList heads;
         db::Rows q = run.exec("select d.ord, m.lsh from Mat_KCTZdt d join Mat_KCTZmt m on m.lsh = d.lsh" + k.join + " where "
                                   + orTrue(k.where),
                               p);
-        QList<qint64> lines;
         while (q.next()) {
-            lines << q.value(0).toLongLong();
+            dropLines << q.value(0).toLongLong();
             heads << q.value(1).toString();
         }
         q.finish();
-        for (const qint64 ord : lines) run.execute("delete from Mat_KCTZdt where ord = :o", {{"o", ord}});
+    }
+    for (auto it = had.amount.cbegin(); !upgrade && it != had.amount.cend(); ++it) {
+        const bool closed = periods.closed(it.key().section(u'\x1f', 2, 2), had.day.value(it.key()));
+        const auto now = records.constFind(it.key());
+        if (now == records.cend() ? !closed : (*now != *it || it->isZero())) dropLines << had.lines.value(it.key());
+    }
+    for (const qint64 ord : dropLines) run.execute("delete from Mat_KCTZdt where ord = :o", {{"o", ord}});
+    if (!dropLines.isEmpty()) {
+        heads << had.heads.values();
         heads.removeDuplicates();
         dropEmptyHeads(run, heads);
     }
-    for (const Step& s : steps) {
-        if (left.contains(s.row.folded)) continue;
-        const QString rk = recordKey(QLatin1String(s.p->table->name), s.p->lsh, s.row);
+    for (const Step* s : counted) {
+        if (left.contains(s->row.folded)) continue;
+        const QString rk = recordKey(QLatin1String(s->p->table->name), s->p->lsh, s->row);
         const Fixed amount = records.value(rk);
-        if (amount.isZero()) continue;
+        if (amount.isZero() || (!upgrade && had.amount.value(rk) == amount)) continue;
         records.remove(rk);   // once per document and row
-        fileRecord(run, s, amount, prices.value(rk));
+        fileRecord(run, *s, amount, prices.value(rk));
     }
+}
+
+void repostEveryRow() { repostRows(Runner(), true); }
+
+// Whether a carry-over of the warehouse to `end` (after the one ending on `after`, when valid),
+// its lines those of `lsh`, starts its rows anywhere but where they stand: a move dated after it
+// was audited before one it closes, or it closes a line at or below nothing in count or worth,
+// whose price is then not the average the row had.
+bool startsElsewhere(const Runner& run, const QString& store, const QDate& after, const QDate& end, const QString& lsh)
+{
+    QStringList arms, later;
+    for (const LineTable* t : postingTables())
+        for (const QString& side : isTransfer(*t) ? QStringList{"storeno", "storeRno"} : QStringList{"storeno"}) {
+            arms << QStringLiteral("select h.auditno a, h.orderdate d from %1 h where h.flag = '1' and h.%2 = :s%3")
+                        .arg(QLatin1String(t->head), side, after.isValid() ? QStringLiteral(" and h.orderdate > :after") : QString());
+            later << QStringLiteral("select 1 from %1 l join %2 h on h.lsh = l.lsh where h.flag = '1' and h.%3 = :s "
+                                    "and h.orderdate > :e and l.Matno = d.MatNo")
+                         .arg(QLatin1String(t->name), QLatin1String(t->head), side);
+        }
+    // A line whose goods nothing moves after it starts nothing.
+    if (run.scalar("select count(*) from Mat_JZDT d where d.lsh = :l and (d.num <= 0 or d.almoney < 0) and exists ("
+                       + later.join(" union all ") + ")",
+                   {{"l", lsh}, {"s", store}, {"e", end}})
+            .toInt()
+        > 0)
+        return true;
+    db::Params p{{"s", store}, {"e", end}};
+    if (after.isValid()) p.insert("after", after);
+    db::Rows q = run.exec("select max(case when x.d <= :e then x.a end), min(case when x.d > :e then x.a end) from ("
+                              + arms.join(" union all ") + ") x",
+                          p);
+    bool interleaved = false;
+    if (q.next() && !q.value(0).isNull() && !q.value(1).isNull()) interleaved = q.value(0).toLongLong() > q.value(1).toLongLong();
+    q.finish();
+    return interleaved;
 }
 
 [[maybe_unused]] const bool repostHandedIn = (schema::stockRepostBy(&repostEveryRow), true);
@@ -840,4 +1022,9 @@ void repostEveryRow()
 
 namespace proc {
 QString takeUnAuditRefusal() { return std::exchange(posting::lastRefusal, QString()); }
+void repostFromCarryOvers(const db::On& on) { posting::repostRows(on, false); }
+bool carryOverStartsElsewhere(const db::On& on, const QString& store, const QDate& after, const QDate& end, const QString& lsh)
+{
+    return posting::startsElsewhere(on, store, after, end, lsh);
+}
 }
