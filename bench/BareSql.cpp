@@ -91,12 +91,17 @@ void BareSql::Transaction::commit()
     m_done = true;
 }
 
+void BareSql::prepareKeyed(const std::string& name, const QString& insertSql, const QString& keyColumn)
+{
+    prepare(name, onPostgres() ? insertSql + " RETURNING " + keyColumn : insertSql);
+}
+
 QList<qint64> BareSql::insertAll(const std::string& name, const QList<QVariantList>& rows)
 {
     QList<qint64> keys;
     keys.reserve(rows.size());
     if (!onPostgres()) {
-        for (const QVariantList& r : rows) keys << value(name, r).toLongLong();
+        for (const QVariantList& r : rows) keys << exec(name, r).lastInsertId().toLongLong();
         return keys;
     }
     PGconn* c = pgConn(m_c);

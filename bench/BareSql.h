@@ -41,9 +41,13 @@ public:
         bool m_done = false;
     };
 
-    // The rows of one prepared insert with RETURNING, sent as a document's new lines go: on
-    // PostgreSQL in one pipeline, a hundred to a round trip; on SQLite one after another. The
-    // first column of each answer, in the rows' order.
+    // An insert of one row whose new key the caller wants back, taken as each engine gives it:
+    // on PostgreSQL by RETURNING keyColumn, on SQLite as the connection's last row id (a
+    // RETURNING there is a second pass over the written row).
+    void prepareKeyed(const std::string& name, const QString& insertSql, const QString& keyColumn);
+    // The rows of one keyed insert, sent as a document's new lines go: on PostgreSQL in one
+    // pipeline, a hundred to a round trip; on SQLite one after another. Their keys, in the rows'
+    // order.
     QList<qint64> insertAll(const std::string& name, const QList<QVariantList>& rows);
 
     bool onPostgres() const;

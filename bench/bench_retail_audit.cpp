@@ -128,9 +128,9 @@ public:
         }
         m_s.prepare("number", "UPDATE Sys_CodeNo SET curno = curno + 1 WHERE instr = ? RETURNING curno");
         m_s.prepare("head", "INSERT INTO mat_xchumt(" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")");
-        m_s.prepare("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, "
-                            "num, hsnum, zkMoney, almoney, cbprice, remark, flag) "
-                            "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
+        m_s.prepareKeyed("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, "
+                                 "num, hsnum, zkMoney, almoney, cbprice, remark, flag) "
+                                 "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0')", "ord");
         m_s.prepare("claim", "UPDATE mat_xchumt SET flag = '1', tflag = '1', checkman = ?, checkman_na = ?, checkdate = ? "
                              "WHERE lsh = ? AND mark = '3' AND flag = '0'");
         if (m_s.onPostgres()) m_s.prepare("post", bench::kBillStockOnServer);

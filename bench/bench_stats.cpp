@@ -34,6 +34,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstring>
@@ -155,7 +156,10 @@ void seed()
 
 // Each member's rows written by hand: the lines or headers it sums, audited only, joined to the
 // names it shows, grouped on what it shows and ordered as it orders. The window's start criteria
-// hold no value, so nothing else filters. One text serves both engines.
+// hold no value, so nothing else filters. One text serves both engines, its code and name
+// columns marked (hand()): on PostgreSQL they are caseless text (citext), which the server groups
+// and sorts several times slower than plain text, so a hand groups and orders there on their
+// case-folded text and shows one spelling of each group.
 struct BareGrouping {
     const char* cls;
     const char* sql;
@@ -163,91 +167,105 @@ struct BareGrouping {
 
 const BareGrouping kBare[] = {
     {"TfrmMat_CGQ",
-     "select a.Sup_No, a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, sum(b.num) as num, "
-     "sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney from Mat_CGmt a join Mat_CGdt b on b.lsh = a.lsh "
-     "where a.flag = '1' group by a.Sup_No, a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit "
-     "order by a.Sup_Name, b.MatNo"},
+     "select {col:a.Sup_No}, {col:a.Sup_Name}, {col:b.MatNo}, {col:b.MatName}, {col:b.gg}, {col:b.ColorID}, b.hsl, "
+     "{col:b.Unit}, {col:b.ZUnit}, sum(b.num) as num, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
+     "from Mat_CGmt a join Mat_CGdt b on b.lsh = a.lsh where a.flag = '1' group by {key:a.Sup_No}, {key:a.Sup_Name}, "
+     "{key:b.MatNo}, {key:b.MatName}, {key:b.gg}, {key:b.ColorID}, b.hsl, {key:b.Unit}, {key:b.ZUnit} "
+     "order by {key:a.Sup_Name}, {key:b.MatNo}"},
     {"TfrmMat_RTSQ",
-     "select a.StoreNo, a.StoreName, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, b.price, b.discount, "
-     "sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
-     "from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreNo, a.StoreName, b.MatNo, "
-     "b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, b.price, b.discount order by a.StoreNo, b.MatNo"},
+     "select {col:a.StoreNo}, {col:a.StoreName}, {col:b.MatNo}, {col:b.MatName}, {col:b.gg}, {col:b.ColorID}, b.hsl, "
+     "{col:b.Unit}, {col:b.ZUnit}, b.price, b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, "
+     "sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh "
+     "where a.flag = '1' group by {key:a.StoreNo}, {key:a.StoreName}, {key:b.MatNo}, {key:b.MatName}, {key:b.gg}, "
+     "{key:b.ColorID}, b.hsl, {key:b.Unit}, {key:b.ZUnit}, b.price, b.discount order by {key:a.StoreNo}, {key:b.MatNo}"},
     {"TfrmMat_RKQ",
-     "select a.StoreNo, a.StoreName, a.Sup_No, a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, "
-     "b.price, b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
-     "from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreNo, a.StoreName, a.Sup_No, "
-     "a.Sup_Name, b.MatNo, b.MatName, b.gg, b.ColorID, b.hsl, b.Unit, b.ZUnit, b.price, b.discount "
-     "order by a.Sup_Name, b.MatNo"},
+     "select {col:a.StoreNo}, {col:a.StoreName}, {col:a.Sup_No}, {col:a.Sup_Name}, {col:b.MatNo}, {col:b.MatName}, "
+     "{col:b.gg}, {col:b.ColorID}, b.hsl, {col:b.Unit}, {col:b.ZUnit}, b.price, b.discount, sum(b.num) as num, "
+     "sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
+     "from Mat_RKmt a join Mat_RKdt b on b.lsh = a.lsh where a.flag = '1' group by {key:a.StoreNo}, {key:a.StoreName}, "
+     "{key:a.Sup_No}, {key:a.Sup_Name}, {key:b.MatNo}, {key:b.MatName}, {key:b.gg}, {key:b.ColorID}, b.hsl, "
+     "{key:b.Unit}, {key:b.ZUnit}, b.price, b.discount order by {key:a.Sup_Name}, {key:b.MatNo}"},
     {"TfrmMat_sqQ",
-     "select b.MatNo, b.MatName, a.Dept_Name, b.gg, b.ColorID, b.Unit, a.sgh, a.hh, a.SqName, sum(b.num) as num "
-     "from Mat_Sqmt a join Mat_Sqdt b on b.lsh = a.lsh where a.flag = '1' group by b.MatNo, b.MatName, a.Dept_Name, "
-     "b.gg, b.ColorID, b.Unit, a.sgh, a.hh, a.SqName order by b.MatNo"},
+     "select {col:b.MatNo}, {col:b.MatName}, {col:a.Dept_Name}, {col:b.gg}, {col:b.ColorID}, {col:b.Unit}, {col:a.sgh}, "
+     "{col:a.hh}, {col:a.SqName}, sum(b.num) as num from Mat_Sqmt a join Mat_Sqdt b on b.lsh = a.lsh where a.flag = '1' "
+     "group by {key:b.MatNo}, {key:b.MatName}, {key:a.Dept_Name}, {key:b.gg}, {key:b.ColorID}, {key:b.Unit}, "
+     "{key:a.sgh}, {key:a.hh}, {key:a.SqName} order by {key:b.MatNo}"},
     {"TfrmSup_inmoneyQ",
-     "select a.sup_no, n.SupplierName as sup_name, case a.stype when '0' then '付款' when '1' then '预付款' "
-     "when '2' then '订金' else '' end as stype, case a.mark when '0' then '付款单' when '1' then '物料入库单' "
+     "select {col:a.sup_no}, {val:n.SupplierName} as sup_name, case {val:a.stype} when '0' then '付款' when '1' then '预付款' "
+     "when '2' then '订金' else '' end as stype, case {val:a.mark} when '0' then '付款单' when '1' then '物料入库单' "
      "when '2' then '物料退货单' when '21' then '生产入库单' else '' end as mark, "
      "sum(a.inmoney) as inmoney, sum(a.fymoney) as fymoney, sum(a.yhmoney) as yhmoney, sum(a.salemoney) as salemoney, "
      "sum(a.salemoney + a.fymoney - a.inmoney - a.yhmoney) as almoney from sup_imoney a join BaseSupplier n "
-     "on n.SupplierNo = a.sup_no where a.flag = '1' group by a.sup_no, n.SupplierName, a.stype, a.mark "
-     "order by a.sup_no, a.stype, a.mark"},
+     "on n.SupplierNo = a.sup_no where a.flag = '1' group by {key:a.sup_no}, {key:n.SupplierName}, {key:a.stype}, "
+     "{key:a.mark} order by {key:a.sup_no}, {key:a.stype}, {key:a.mark}"},
     {"TfrmMat_PDQ",
-     "select a.StoreNo, a.StoreName, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, b.price, b.discount, "
-     "sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
-     "from Mat_PDmt a join Mat_PDdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreNo, a.StoreName, b.MatNo, "
-     "b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, b.price, b.discount order by a.StoreNo, b.MatNo"},
+     "select {col:a.StoreNo}, {col:a.StoreName}, {col:b.MatNo}, {col:b.MatName}, {col:b.gg}, {col:b.ColorID}, "
+     "{col:b.ZUnit}, {col:b.Unit}, b.hsl, b.price, b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, "
+     "sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney from Mat_PDmt a join Mat_PDdt b on b.lsh = a.lsh "
+     "where a.flag = '1' group by {key:a.StoreNo}, {key:a.StoreName}, {key:b.MatNo}, {key:b.MatName}, {key:b.gg}, "
+     "{key:b.ColorID}, {key:b.ZUnit}, {key:b.Unit}, b.hsl, b.price, b.discount order by {key:a.StoreNo}, {key:b.MatNo}"},
     {"TfrmMat_TLQ",
-     "select a.orderdate, a.StoreName, a.Dept_Name, a.LLName, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, "
-     "b.hsl, b.price, b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, "
-     "sum(b.alMoney) as alMoney from Mat_LLmt a join Mat_LLdt b on b.lsh = a.lsh where a.flag = '1' "
-     "group by a.orderdate, a.StoreName, a.Dept_Name, a.LLName, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, "
-     "b.hsl, b.price, b.discount order by a.orderdate, a.StoreName, a.Dept_Name, a.LLName, b.MatNo"},
+     "select a.orderdate, {col:a.StoreName}, {col:a.Dept_Name}, {col:a.LLName}, {col:b.MatNo}, {col:b.MatName}, "
+     "{col:b.gg}, {col:b.ColorID}, {col:b.ZUnit}, {col:b.Unit}, b.hsl, b.price, b.discount, sum(b.num) as num, "
+     "sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
+     "from Mat_LLmt a join Mat_LLdt b on b.lsh = a.lsh where a.flag = '1' group by a.orderdate, {key:a.StoreName}, "
+     "{key:a.Dept_Name}, {key:a.LLName}, {key:b.MatNo}, {key:b.MatName}, {key:b.gg}, {key:b.ColorID}, {key:b.ZUnit}, "
+     "{key:b.Unit}, b.hsl, b.price, b.discount order by a.orderdate, {key:a.StoreName}, {key:a.Dept_Name}, "
+     "{key:a.LLName}, {key:b.MatNo}"},
     {"TfrmMat_YkQ",
-     "select a.StoreRName, a.StoreName, b.Matno, b.MatName, b.gg, b.ColorID, b.Unit, b.ZUnit, b.hsl, b.price, b.discount, "
-     "sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney "
-     "from Mat_YKmt a join Mat_YKdt b on b.lsh = a.lsh where a.flag = '1' group by a.StoreRName, a.StoreName, b.Matno, "
-     "b.MatName, b.gg, b.ColorID, b.Unit, b.ZUnit, b.hsl, b.price, b.discount "
-     "order by a.StoreRName, a.StoreName, b.Matno, b.ColorID"},
+     "select {col:a.StoreRName}, {col:a.StoreName}, {col:b.Matno}, {col:b.MatName}, {col:b.gg}, {col:b.ColorID}, "
+     "{col:b.Unit}, {col:b.ZUnit}, b.hsl, b.price, b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, "
+     "sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney from Mat_YKmt a join Mat_YKdt b on b.lsh = a.lsh "
+     "where a.flag = '1' group by {key:a.StoreRName}, {key:a.StoreName}, {key:b.Matno}, {key:b.MatName}, {key:b.gg}, "
+     "{key:b.ColorID}, {key:b.Unit}, {key:b.ZUnit}, b.hsl, b.price, b.discount "
+     "order by {key:a.StoreRName}, {key:a.StoreName}, {key:b.Matno}, {key:b.ColorID}"},
     {"TfrmCust_inmoneyQ",
-     "select a.cust_no, n.countername as Cust_name, case a.stype when '0' then '付款' when '1' then '预付款' "
-     "when '2' then '订金' else '' end as stype, case a.mark when '0' then '付款单' when '1' then '销售出库单' "
-     "when '2' then '客户退货单' else '' end as mark, "
+     "select {col:a.cust_no}, {val:n.countername} as Cust_name, case {val:a.stype} when '0' then '付款' "
+     "when '1' then '预付款' when '2' then '订金' else '' end as stype, case {val:a.mark} when '0' then '付款单' "
+     "when '1' then '销售出库单' when '2' then '客户退货单' else '' end as mark, "
      "sum(a.inmoney) as inmoney, sum(a.fymoney) as fymoney, sum(a.yhmoney) as yhmoney, sum(a.salemoney) as salemoney, "
      "sum(a.salemoney + a.fymoney - a.inmoney - a.yhmoney) as almoney from cust_imoney a join BaseCounter n "
-     "on n.counterno = a.cust_no where a.flag = '1' group by a.cust_no, n.countername, a.stype, a.mark "
-     "order by a.cust_no, a.stype, a.mark"},
+     "on n.counterno = a.cust_no where a.flag = '1' group by {key:a.cust_no}, {key:n.countername}, {key:a.stype}, "
+     "{key:a.mark} order by {key:a.cust_no}, {key:a.stype}, {key:a.mark}"},
     {"TfrmCust_inmoneyQ_Gz",
-     "select a.cust_no, n.countername as Cust_name, case a.stype when '0' then '付款' when '1' then '预付款' "
-     "when '2' then '订金' else '' end as stype, case a.mark when '0' then '付款单' when '1' then 'Pos收银挂单' else '' end as mark, "
+     "select {col:a.cust_no}, {val:n.countername} as Cust_name, case {val:a.stype} when '0' then '付款' "
+     "when '1' then '预付款' when '2' then '订金' else '' end as stype, case {val:a.mark} when '0' then '付款单' "
+     "when '1' then 'Pos收银挂单' else '' end as mark, "
      "sum(a.inmoney) as inmoney, sum(a.fymoney) as fymoney, sum(a.yhmoney) as yhmoney, sum(a.salemoney) as salemoney, "
      "sum(a.salemoney + a.fymoney - a.inmoney - a.yhmoney) as almoney from cust_imoney_Gz a join baseCounter_gz n "
-     "on n.counterno = a.cust_no where a.flag = '1' group by a.cust_no, n.countername, a.stype, a.mark "
-     "order by a.cust_no, a.stype, a.mark"},
+     "on n.counterno = a.cust_no where a.flag = '1' group by {key:a.cust_no}, {key:n.countername}, {key:a.stype}, "
+     "{key:a.mark} order by {key:a.cust_no}, {key:a.stype}, {key:a.mark}"},
     {"TfrmMat_XsQ",
-     "select a.orderdate, a.StoreName, a.custname, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, b.price, "
-     "b.discount, sum(b.num) as num, sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney, "
+     "select a.orderdate, {col:a.StoreName}, {col:a.custname}, {col:b.MatNo}, {col:b.MatName}, {col:b.gg}, "
+     "{col:b.ColorID}, {col:b.ZUnit}, {col:b.Unit}, b.hsl, b.price, b.discount, sum(b.num) as num, "
+     "sum(b.hsnum) as hsnum, sum(b.zkMoney) as zkMoney, sum(b.alMoney) as alMoney, "
      "sum(coalesce(b.cbmoney, coalesce(b.cbprice, b.price) * b.hsnum)) as cbMoney, "
      "sum(b.alMoney - coalesce(b.cbmoney, coalesce(b.cbprice, b.price) * b.hsnum)) as value "
      "from mat_xchumt a join mat_xchudt b on b.lsh = a.lsh where a.flag = '1' and a.mark = '0' "
-     "group by a.orderdate, a.StoreName, a.custname, b.MatNo, b.MatName, b.gg, b.ColorID, b.ZUnit, b.Unit, b.hsl, "
-     "b.price, b.discount order by a.orderdate, a.StoreName, a.custname, b.MatNo"},
+     "group by a.orderdate, {key:a.StoreName}, {key:a.custname}, {key:b.MatNo}, {key:b.MatName}, {key:b.gg}, "
+     "{key:b.ColorID}, {key:b.ZUnit}, {key:b.Unit}, b.hsl, b.price, b.discount "
+     "order by a.orderdate, {key:a.StoreName}, {key:a.custname}, {key:b.MatNo}"},
     // The lines of goods still on file, by day, site and card.
     {"TfrmMat_xchuPosQ",
-     "select b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, a.matno, a.matname, a.gg, a.zunit, "
-     "a.unit, a.hsl, sum(a.num) as num, sum(a.hsnum) as hsnum, sum(a.zkMoney) as zkMoney, sum(a.alMoney) as alMoney, "
+     "select b.orderdate, {col:c.counterno}, {col:c.countername}, {col:d.Card_id}, {col:d.cd_name}, {col:d.tel}, "
+     "{col:a.matno}, {col:a.matname}, {col:a.gg}, {col:a.zunit}, {col:a.unit}, a.hsl, sum(a.num) as num, "
+     "sum(a.hsnum) as hsnum, sum(a.zkMoney) as zkMoney, sum(a.alMoney) as alMoney, "
      "sum(coalesce(a.cbmoney, coalesce(a.cbprice, case when a.hsl = 0 then 0 else a.price / a.hsl end) * a.hsnum)) "
      "as cbMoney, sum(a.alMoney - coalesce(a.cbmoney, coalesce(a.cbprice, case when a.hsl = 0 then 0 "
      "else a.price / a.hsl end) * a.hsnum)) as value from mat_xchumt b join mat_xchudt a on a.lsh = b.lsh "
      "join BaseCounter c on c.counterno = b.custno join BaseMats e on e.matno = a.matno "
      "left join Vip_Cardinfo d on d.card_id = b.Card_id where b.flag = '1' and b.mark = '3' "
-     "group by b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, a.matno, a.matname, a.gg, "
-     "a.zunit, a.unit, a.hsl order by b.orderdate, c.counterno, d.Card_id, a.matno"},
+     "group by b.orderdate, {key:c.counterno}, {key:c.countername}, {key:d.Card_id}, {key:d.cd_name}, {key:d.tel}, "
+     "{key:a.matno}, {key:a.matname}, {key:a.gg}, {key:a.zunit}, {key:a.unit}, a.hsl "
+     "order by b.orderdate, {key:c.counterno}, {key:d.Card_id}, {key:a.matno}"},
     {"TfrmVip_JzQ",
-     "select b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, e.xm_no, e.xm_name, e.gg, e.unit, "
-     "e.dj, sum(a.num) as num, sum(a.alMoney) as alMoney from vip_jzmt b join vip_jzdt a on a.lsh = b.lsh "
-     "join BaseCounter c on c.counterno = b.counterno join xm_info e on e.xm_no = a.xm_no "
-     "left join Vip_Cardinfo d on d.card_id = b.Card_id where b.flag = '1' "
-     "group by b.orderdate, c.counterno, c.countername, d.Card_id, d.cd_name, d.tel, e.xm_no, e.xm_name, e.gg, e.unit, "
-     "e.dj order by b.orderdate, c.counterno, d.Card_id, e.xm_no"},
+     "select b.orderdate, {col:c.counterno}, {col:c.countername}, {col:d.Card_id}, {col:d.cd_name}, {col:d.tel}, "
+     "{col:e.xm_no}, {col:e.xm_name}, {col:e.gg}, {col:e.unit}, e.dj, sum(a.num) as num, sum(a.alMoney) as alMoney "
+     "from vip_jzmt b join vip_jzdt a on a.lsh = b.lsh join BaseCounter c on c.counterno = b.counterno "
+     "join xm_info e on e.xm_no = a.xm_no left join Vip_Cardinfo d on d.card_id = b.Card_id where b.flag = '1' "
+     "group by b.orderdate, {key:c.counterno}, {key:c.countername}, {key:d.Card_id}, {key:d.cd_name}, {key:d.tel}, "
+     "{key:e.xm_no}, {key:e.xm_name}, {key:e.gg}, {key:e.unit}, e.dj "
+     "order by b.orderdate, {key:c.counterno}, {key:d.Card_id}, {key:e.xm_no}"},
     // The bills of both desks, a site's on file, by day.
     {"TfrmVip_JzQday",
      "select h.orderdate, sum(h.RenCi) as RenCi, sum(h.totalM) as totalM, sum(h.paidM) as PaidM, sum(h.hyCardM) as HyCardM, "
@@ -262,6 +280,27 @@ const BareGrouping kBare[] = {
      "select card_id, OperCounterno, OperCountername, OperTime, Pay_na, Add_je, ZSje, man_na, mandate from Vip_Cz "
      "order by OperTime, ord"},
 };
+
+// A member's bare text for the engine: {key:x} is the text column x as a grouping or ordering key,
+// {col:x} is it shown under its own name, {val:x} its shown value in an expression. On SQLite,
+// whose NOCASE columns group without regard to case already, each is x itself; on PostgreSQL the
+// key is x's case-folded text and what is shown the smallest spelling of the group.
+QString hand(const char* sql)
+{
+    static const QRegularExpression marked(QStringLiteral("\\{(key|col|val):([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)\\}"));
+    const bool pg = qrtest::onPostgres();
+    QString out = QString::fromUtf8(sql);
+    for (QRegularExpressionMatch m = marked.match(out); m.hasMatch(); m = marked.match(out, m.capturedStart())) {
+        const QString use = m.captured(1), column = m.captured(2) + "." + m.captured(3);
+        const QString text = "CAST(" + column + " AS text)";
+        const QString to = !pg           ? column
+                           : use == "key" ? "lower(" + text + ")"
+                           : use == "val" ? "min(" + text + ")"
+                                          : "min(" + text + ") AS " + m.captured(3);
+        out.replace(m.capturedStart(), m.capturedLength(), to);
+    }
+    return out;
+}
 
 // A value as the digests write it: numbers to four places.
 QByteArray cell(const QVariant& v)
@@ -382,10 +421,11 @@ int main(int argc, char** argv)
         if (!w) qFatal("%s is not a statistics window", b.cls);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         members.push_back({b.cls, QString::fromLatin1(b.cls) + " " + w->windowTitle(), std::unique_ptr<TStatForm>(w)});
-        bare->prepare(b.cls, QString::fromUtf8(b.sql));
+        bare->prepare(b.cls, hand(b.sql));
         if (g_print) {
             const db::HeldStmt h = stats::search(w->report(), w->state());
-            std::printf("%s\n  window: %s\n  bare:   %s\n", qPrintable(members.back().name), qPrintable(h.stmt.sql), b.sql);
+            std::printf("%s\n  window: %s\n  bare:   %s\n", qPrintable(members.back().name), qPrintable(h.stmt.sql),
+                        qPrintable(hand(b.sql)));
             for (auto it = h.stmt.params.cbegin(); it != h.stmt.params.cend(); ++it)
                 std::printf("  :%s = %s\n", qPrintable(it.key()), qPrintable(it.value().toString()));
         }

@@ -7,9 +7,10 @@
 // medians, the 95th percentile and the ratios of the medians.
 //
 //   bench_transfer [--doc=transfer|receipt|stocktake] [--lines=N] [--goods=N] [--reps=N]
-//                  [--history=N] [google benchmark options]
-// --history=N: N documents of the run's kind saved, audited and un-audited first, as a shop's
-// past, so that a step whose cost grows with the documents ever written shows it.
+//                  [--history=N [--taken-back]] [--later=N] [google benchmark options]
+// --history=N: N documents of the run's kind saved and audited first on the same rows, as a
+// shop's past, so that a step whose cost grows with the documents ever audited (or with the
+// versions of the rows they left behind) shows it; --taken-back un-audits each of them again.
 // --later=N (receipts): the un-audit of a receipt after N later audited moves on its rows
 // (transfers of its goods from 01 to 02), which the un-audit posts again, against a careful
 // hand's replay of the same moves.
@@ -43,6 +44,7 @@ namespace {
 int g_goods = 20000;
 int g_reps = 30;
 int g_history = 0;
+bool g_takenBack = false;
 int g_later = 0;
 int kLines = 200;
 enum class DocKind { Transfer, Receipt, Stocktake } g_kind = DocKind::Transfer;
@@ -163,7 +165,7 @@ void BM_UnAudit(benchmark::State& state)
 //             average); the shortage count; a receipt's payable row
 //   un-audit: the header released with the lock's count; the rows locked and moved back by the
 //             lines' amounts (a transfer: the cost its lines carry); the shortage count; the
-//             payable row taken back; a transfer's log row
+//             payable row taken back
 class Bare {
 public:
     Bare()
@@ -178,9 +180,9 @@ public:
                                 "yslsh, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, tmark) "
                                 "VALUES (?, ?, " + (transfer ? "?, ?, " : "") + (receipt ? "?, ?, " : "")
                                 + "?, ?, ?, ?, ?, '', 0, ?, ?, ?, getdate(), 0, '0', '0', '0', '0', '0')");
-        m_s.prepare("line", "INSERT INTO " + m_lines + "(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
-                            "discount, num, hsnum, zkMoney, almoney, remark, flag) "
-                            "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
+        m_s.prepareKeyed("line", "INSERT INTO " + m_lines + "(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
+                                 "discount, num, hsnum, zkMoney, almoney, remark, flag) "
+                                 "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0')", "ord");
         const QString lockCount = QStringLiteral("(SELECT COUNT(*) FROM Mat_jzmt j WHERE j.EndDate >= %1.orderdate "
                                                  "AND j.StoreNo IN (%1.storeno, %1.%2))").arg(m_head, inStore);
         m_s.prepare("claim", "UPDATE " + m_head + " SET flag = '1', checkman = ?, checkman_na = ?, checkdate = ? "
@@ -209,17 +211,15 @@ public:
                                "bank, bankcard, remarks, flag, mark, stype) VALUES (?, ?, 'S1', '供应商', 0, 0, ?, 0, 0, "
                                "'', '', ?, 'Admin', '系统管理员', ?, ?, ?, ?, '', '', '进货', '1', '1', '0')");
         m_s.prepare("unpayable", "DELETE FROM sup_imoney WHERE lsh = ? AND Ys_lsh = ? AND mark = '1'");
-        m_s.prepare("log", "INSERT INTO T_Operlog(Emp_code, Emp_name, Oper, Formname, dt, man, mandt, orderdate, lsh) "
-                           "VALUES (?, ?, '反审核', '商品调拨单', getdate(), ?, ?, ?, ?)");
         if (g_later > 0) prepareReplay();
         m_s.prepare("adjusted", "SELECT COUNT(*) FROM Mat_SYmt WHERE storeno = ? AND orderdate = ? AND state = '1'");
         m_s.prepare("adjustment", "INSERT INTO Mat_SYmt(lsh, orderdate, storeno, storename, sup_no, sup_name, yslsh, remarks, "
                                   "hjsl, hjje, zdiscount, hjlsje, man, man_na, mandate, isprint, flag, mark, state, tflag, "
                                   "tmark) VALUES (?, ?, '01', '总仓', 'pdtz', '盘点调整', ?, '', ?, ?, 0, ?, 'Admin', "
                                   "'系统管理员', getdate(), 0, '0', '0', '1', '0', '0')");
-        m_s.prepare("adjustmentLine", "INSERT INTO Mat_SYdt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
-                                      "discount, num, hsnum, zkMoney, almoney, remark, flag) "
-                                      "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0') RETURNING ord");
+        m_s.prepareKeyed("adjustmentLine", "INSERT INTO Mat_SYdt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, "
+                                           "discount, num, hsnum, zkMoney, almoney, remark, flag) "
+                                           "VALUES (?, ?, ?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '0')", "ord");
     }
 
     // A stocktake's differences written as its profit-and-loss document: refused when the
@@ -277,14 +277,12 @@ public:
 
     void unAudit(const QString& lsh)
     {
-        const QString day = db::dateText(QDate::currentDate());
         bench::BareSql::Transaction t(m_s);
         QSqlQuery& c = m_s.exec("release", {lsh});
         if (!c.next() || c.value(1).toInt() > 0) throw std::runtime_error("not released");
         c.finish();
         if (g_kind != DocKind::Stocktake) move(lsh, false);
         if (g_kind == DocKind::Receipt) m_s.run("unpayable", {lsh, lsh});
-        if (g_kind == DocKind::Transfer) m_s.run("log", {"Admin", "系统管理员", "Admin", day, day, lsh});
         t.commit();
     }
 
@@ -650,6 +648,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--doc=transfer") == 0) g_kind = DocKind::Transfer;
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) g_reps = std::max(1, std::atoi(argv[i] + 7));
         else if (std::strncmp(argv[i], "--history=", 10) == 0) g_history = std::max(0, std::atoi(argv[i] + 10));
+        else if (std::strcmp(argv[i], "--taken-back") == 0) g_takenBack = true;
         else if (std::strncmp(argv[i], "--later=", 8) == 0) g_later = std::max(0, std::atoi(argv[i] + 8));
         else args.push_back(argv[i]);
     }
@@ -671,8 +670,11 @@ int main(int argc, char** argv)
     seed();
     for (int i = 0; i < g_history; ++i) {
         const QString lsh = savedDoc();
-        if (!engineStep(lsh, true).ok() || !engineStep(lsh, false).ok()) qFatal("history refused");
+        if (!engineStep(lsh, true).ok() || (g_takenBack && !engineStep(lsh, false).ok())) qFatal("history refused");
     }
+    // The planner's figures of the tables the past has grown, as a shop in use has them: here
+    // they would be gathered by the server's own upkeep while the steps are timed.
+    if (g_history > 0 && qrtest::onPostgres()) db::execute("ANALYZE");
     qInfo("%s: %d goods and %d earlier documents written in %.1f s; a %s of %d lines",
           qrtest::onPostgres() ? "PostgreSQL" : "SQLite", g_goods, g_history, double(fill.elapsed()) / 1000.0,
           g_kind == DocKind::Transfer ? "transfer" : g_kind == DocKind::Receipt ? "receipt" : "stocktake", kLines);

@@ -185,9 +185,9 @@ void prepareAnchor(bench::BareSql& s)
                       "wyCardM, cardM, diyongM, molingM, jffhje, fhjf, gzM, gzNo, gzname, gzQljqk, gzLjqk, RenCi, DeskNum, "
                       "man, man_na, mandate, isprint, flag, mark, state, tflag, tmark) VALUES (" + QString("?, ").repeated(51)
                           + "getdate(), 0, '0', '3', '0', '0', '0')");
-    s.prepare("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
-                      "hsnum, zkMoney, almoney, cbprice, remark, flag) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0') RETURNING ord");
+    s.prepareKeyed("line", "INSERT INTO mat_xchudt(lsh, Matno, Matname, GG, Colorid, zUnit, Unit, hsl, price, discount, num, "
+                           "hsnum, zkMoney, almoney, cbprice, remark, flag) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')", "ord");
     s.prepare("claim", "UPDATE mat_xchumt SET flag = '1', tflag = '1', orderdate = date(getdate()), checkman = ?, "
                        "checkman_na = ?, checkdate = getdate() WHERE lsh = ? AND mark = '3' AND flag = '0' "
                        "RETURNING orderdate, mandate, (SELECT COUNT(*) FROM Mat_jzmt j WHERE j.EndDate >= "
@@ -216,14 +216,13 @@ int anchorDesk(const QStringList& args)
     QJsonObject statementsj;
     int audited = 0;
     {
-        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "anchor");
-        c.setHostName(cs.host);
-        c.setPort(cs.port);
-        c.setUserName(cs.user);
-        c.setPassword(cs.password);
-        c.setDatabaseName(cs.database);
-        if (!c.open()) {
-            say(QString::fromUtf8(QJsonDocument(QJsonObject{{"errors", QJsonArray{"connect: " + c.lastError().text()}}})
+        // As a desk talks to the server: the process settled as the program settles it, the
+        // connection's options (time-outs, keep-alives, TLS as the settings ask) and its session
+        // settings the desk's own.
+        QString err;
+        QSqlDatabase c = db::openOwn("anchor", cs, &err);
+        if (!c.isOpen()) {
+            say(QString::fromUtf8(QJsonDocument(QJsonObject{{"errors", QJsonArray{"connect: " + err}}})
                                       .toJson(QJsonDocument::Compact)));
             return 1;
         }

@@ -131,6 +131,24 @@ QString cardLedgerAttemptIndex()
 }
 
 namespace {
+// The tables a posting rewrites. A fifth of each page stays free: a document's lines lie side by
+// side and its audit rewrites all of them, a warehouse's rows too where one document stocked it.
+const char* const kRewritten[] = {"mat_kc", "Vip_Cardinfo", "mat_xchudt", "Mat_Xthdt", "Mat_YKdt"};
+}
+
+QStringList upkeepOfRewrites(const QString& table)
+{
+    // Vacuumed once a hundredth of the rows (a thousand at least) was rewritten or written: by
+    // default a fifth, which in a line table of millions is a trail of old versions hundreds of
+    // thousands long. Analysed as before: a line table's key statistics take seconds to gather.
+    for (const char* name : kRewritten)
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return {kPgOnly + "ALTER TABLE " + table + " SET (fillfactor = 80, autovacuum_vacuum_scale_factor = 0.01, "
+                    "autovacuum_vacuum_threshold = 1000, autovacuum_vacuum_insert_scale_factor = 0.01)"};
+    return {};
+}
+
+namespace {
 const QStringList kPostedLines{"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt",
                                "Mat_SYdt",   "Mat_LLdt",  "Mat_TLdt"};
 }
@@ -577,7 +595,8 @@ void afterCommit(int before)
     }
     // The room kept on the pages of the rows the postings rewrite reaches the rows already
     // there only when the table is written anew: once, from a database made before it. Each
-    // table is held while it is written (seconds for a hundred thousand rows).
+    // table is held while it is written (seconds for a hundred thousand rows); the line tables,
+    // far larger, keep their room on the pages written from then on.
     if (before > 0 && before < 21) {
         try {
             for (const QString& table : {QStringLiteral("mat_kc"), QStringLiteral("Vip_Cardinfo")})
@@ -707,6 +726,15 @@ QList<AddedColumn> auditOrderColumns()
 }
 }
 
+namespace {
+QStringList allUpkeepOfRewrites()
+{
+    QStringList out;
+    for (const char* name : kRewritten) out += upkeepOfRewrites(QLatin1String(name));
+    return out;
+}
+}
+
 QList<Migration> migrations()
 {
     // Numbered changes to tables that databases of earlier versions already have. A version
@@ -786,6 +814,9 @@ QList<Migration> migrations()
         {.number = 30,
          .statements = {cardLedgerAttemptIndex()},
          .columns = {{.table = "Vip_CardLedger", .column = "AttemptKey", .type = "{TEXT} {ATTEMPT}"}}},
+        // PostgreSQL: room for a posting's rewrites on the line tables whose cost it writes, and
+        // vacuum settings of their own on everything it rewrites
+        {.number = 31, .statements = allUpkeepOfRewrites()},
     };
 }
 

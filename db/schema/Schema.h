@@ -79,6 +79,12 @@ QString roomForRewrites(const QString& table);
 // The cards' ledger rows by the attempt that wrote them: an attempt whose answer was lost is
 // found there, whatever document moved the card.
 QString cardLedgerAttemptIndex();
+// PostgreSQL: what a posting rewrites in place (the stock rows, the member cards, the line tables
+// whose recorded cost an audit and an un-audit's re-post write) keeps room on its pages for a
+// posting's rewrites, and is vacuumed by the count of rows its postings changed rather than by a
+// fifth of the table: the versions a shop's past of postings leaves behind are cleared before
+// the next postings step over them. The statement for such a table; empty for any other.
+QStringList upkeepOfRewrites(const QString& table);
 // The lines of the documents that move stock, by goods and document: whether a document still
 // moves a goods item is found among that item's lines of that document alone. Empty for other
 // line tables.

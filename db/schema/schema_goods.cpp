@@ -40,8 +40,9 @@ Part goodsSchema()
     p.tables << Table{"mat_kc",
                       "ord {ID}, storeno {TEXT} NOT NULL, matno {TEXT} NOT NULL, num {NUM} NOT NULL DEFAULT 0, "
                       "price {NUM} NOT NULL DEFAULT 0, alMoney {NUM} NOT NULL DEFAULT 0",
-                      {"CREATE UNIQUE INDEX ux_mat_kc_store_mat ON mat_kc(storeno, matno)",
-                       "CREATE INDEX ix_mat_kc_matno ON mat_kc(matno)", roomForRewrites("mat_kc")},
+                      QStringList{"CREATE UNIQUE INDEX ux_mat_kc_store_mat ON mat_kc(storeno, matno)",
+                                  "CREATE INDEX ix_mat_kc_matno ON mat_kc(matno)", roomForRewrites("mat_kc")}
+                          + upkeepOfRewrites("mat_kc"),
                       {}};
     return p;
 }

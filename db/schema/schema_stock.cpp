@@ -69,7 +69,7 @@ void document(Part& p, const QString& head, const QString& lines, const QString&
     p.tables << Table{lines, kLineCommon + lineExtra,
                       QStringList{"CREATE INDEX ix_" + l + "_lsh ON " + lines + "(lsh)",
                                   "CREATE INDEX ix_" + l + "_matno ON " + lines + "(Matno)", lineKeyStatistics(lines)}
-                          + postedLineIndexes(lines),
+                          + postedLineIndexes(lines) + upkeepOfRewrites(lines),
                       {}};
 }
 

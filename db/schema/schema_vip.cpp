@@ -29,10 +29,11 @@ Part vipSchema()
                       "Card_pwd {TEXT}, Cardvalue {NUM} NOT NULL DEFAULT 0, InitJF {NUM} NOT NULL DEFAULT 0, "
                       "TotalJF {NUM} NOT NULL DEFAULT 0, ReturnJF {NUM} NOT NULL DEFAULT 0, "
                       "SJjf {NUM} NOT NULL DEFAULT 0, lsCard_id {TEXT}",
-                      {"CREATE UNIQUE INDEX ux_vip_cardinfo ON Vip_Cardinfo(card_id)",
-                       "CREATE INDEX ix_vip_cardinfo_lb ON Vip_Cardinfo(Lb)",
-                       "CREATE INDEX ix_vip_cardinfo_tel ON Vip_Cardinfo(tel)",
-                       "CREATE INDEX ix_vip_cardinfo_static ON Vip_Cardinfo(static)", roomForRewrites("Vip_Cardinfo")},
+                      QStringList{"CREATE UNIQUE INDEX ux_vip_cardinfo ON Vip_Cardinfo(card_id)",
+                                  "CREATE INDEX ix_vip_cardinfo_lb ON Vip_Cardinfo(Lb)",
+                                  "CREATE INDEX ix_vip_cardinfo_tel ON Vip_Cardinfo(tel)",
+                                  "CREATE INDEX ix_vip_cardinfo_static ON Vip_Cardinfo(static)", roomForRewrites("Vip_Cardinfo")}
+                          + upkeepOfRewrites("Vip_Cardinfo"),
                       {}};
 
     // The cards' ledger: every change of a card's stored value, points, PIN or replacement, written

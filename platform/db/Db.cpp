@@ -37,7 +37,7 @@ bool open(const ConnSettings& s, QString* error)
         return false;
     }
     try {
-        setUp(d);
+        setUp(d, s);
     } catch (const DbError& e) {
         if (error) *error = e.message();
         return false;
@@ -176,17 +176,19 @@ bool isCaselessText(const QString& table, const QString& column)
     return caseless;
 }
 
-QSqlDatabase openOwn(const QString& name, QString* error)
+QSqlDatabase openOwn(const QString& name, QString* error) { return openOwn(name, g_settings, error); }
+
+QSqlDatabase openOwn(const QString& name, const ConnSettings& s, QString* error)
 {
     settleProcess();
-    QSqlDatabase d = QSqlDatabase::addDatabase(g_settings.driver, name);
-    configure(d, g_settings);
+    QSqlDatabase d = QSqlDatabase::addDatabase(s.driver, name);
+    configure(d, s);
     if (!d.open()) {
         if (error) *error = d.lastError().text();
         return d;
     }
     try {
-        setUp(d);
+        setUp(d, s);
     } catch (const DbError& e) {
         if (error) *error = e.message();
         d.close();

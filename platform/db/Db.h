@@ -126,6 +126,9 @@ bool exists(const QString& sql, const Params& params = {});
 // run): the same settings and session set-up. Check isOpen(), *error says why not; the caller
 // closes it and removes it by name.
 QSqlDatabase openOwn(const QString& name, QString* error = nullptr);
+// The same with the settings given, where no shared connection is open: a process that talks to
+// the server as a desk does (its process and session settings) without the desk's own connection.
+QSqlDatabase openOwn(const QString& name, const ConnSettings& s, QString* error = nullptr);
 
 // Where an action runs: the shared connection (kept statements, reconnect outside a
 // transaction), or one of the caller's own inside the transaction the caller began there. One

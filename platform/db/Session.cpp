@@ -54,10 +54,10 @@ void sqliteGetdate(sqlite3_context* ctx, int, sqlite3_value**)
 void startSession()
 {
     QSqlDatabase d = connection();
-    setUp(d);
+    setUp(d, g_settings);
 }
 
-QString sessionSettingsSql()
+QString sessionSettingsSql(const ConnSettings& s)
 {
     // A desk that hangs inside a transaction, or whose cable is pulled, must not hold the others
     // for long: the server ends such a session, and a waiting statement gives up in time.
@@ -66,7 +66,6 @@ QString sessionSettingsSql()
     // a time at the next bill (doubling the posting's time on the server). A block of 4 MB made
     // and freed as the session starts raises that threshold (glibc sets it from the largest
     // mapped block freed), so the session keeps what its statements free.
-    const ConnSettings& s = g_settings;
     const auto ms = [](int seconds) { return QString::number(qint64(seconds) * 1000); };
     return QStringLiteral("SELECT set_config('lock_timeout', '%1', false), "
                            "set_config('statement_timeout', '%2', false), "
@@ -161,7 +160,7 @@ void rawExecOn(QSqlDatabase& d, const QString& sql)
 
 // What every connection of the program gets once opened: SQLite's getdate() and pragmas, or
 // PostgreSQL's session settings.
-void setUp(QSqlDatabase& d)
+void setUp(QSqlDatabase& d, const ConnSettings& s)
 {
     if (d.driverName() == "QSQLITE") {
         if (sqlite3* handle = sqliteHandle(d)) {
@@ -188,7 +187,7 @@ void setUp(QSqlDatabase& d)
         return;
     }
     rawExecOn(d, "SET client_min_messages TO warning");
-    rawExecOn(d, sessionSettingsSql());
+    rawExecOn(d, sessionSettingsSql(s));
 }
 
 // Never opened, or closed on purpose; or lost, when the driver closed it for a broken link.

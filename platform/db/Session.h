@@ -56,8 +56,8 @@ PGconn* sharedPgConn();
 // PQconnectPoll goes on with it); nullptr when it could not even begin.
 PGconn* startSideConnection(qint64 timeoutSeconds);
 
-// What every connection of the program gets once opened.
-void setUp(QSqlDatabase& d);
+// What every connection of the program gets once opened, by the settings it was opened with.
+void setUp(QSqlDatabase& d, const ConnSettings& s);
 void configure(QSqlDatabase& d, const ConnSettings& s);
 void rawExec(const QString& sql);
 void rawExecOn(QSqlDatabase& d, const QString& sql);

@@ -19,6 +19,15 @@ QStringList indexesOn(const QString& table, const QString& column)
 }
 }
 
+// A table's room for rewrites among its storage options, as "fillfactor=N" (empty without).
+QString fillOf(const QString& table)
+{
+    return db::scalar("select coalesce(max(o.option_name || '=' || o.option_value), '') from pg_class c, "
+                      "pg_options_to_table(c.reloptions) o where c.relname = lower(:t) and o.option_name = 'fillfactor'",
+                      {{"t", table}})
+        .toString();
+}
+
 class TestSchema : public QObject {
     Q_OBJECT
 private slots:
@@ -191,10 +200,7 @@ private slots:
         QFETCH(QString, fill);
         QFETCH(QString, rewrite);
         if (!qrtest::onPostgres()) QSKIP("the server's pages");
-        const auto room = [&] {
-            return db::scalar("select array_to_string(reloptions, ',') from pg_class where relname = lower(:t)", {{"t", table}})
-                .toString();
-        };
+        const auto room = [&] { return fillOf(table); };
         QCOMPARE(room(), QString("fillfactor=80"));
         db::execute("ALTER TABLE " + table + " RESET (fillfactor)");
         db::execute("delete from qr_schema");
@@ -209,6 +215,33 @@ private slots:
                                          "pg_stat_get_xact_tuples_hot_updated(CAST(:t AS regclass))",
                                          {{"t", table.toLower()}}).value(0);
         QCOMPARE(r.value(1).toInt(), 3);
+    }
+
+    // What the postings rewrite keeps room for the rewrites and is vacuumed by the rows they
+    // change, not by a fifth of the table: a new database and one upgraded from before carry
+    // the same settings, and a table the postings only add to carries none.
+    void rewrittenTablesVacuumedByTheirChanges()
+    {
+        if (!qrtest::onPostgres()) QSKIP("the server's storage settings");
+        const QStringList rewritten{"mat_kc", "vip_cardinfo", "mat_xchudt", "mat_xthdt", "mat_ykdt"};
+        const auto options = [](const QString& table) {
+            return db::scalar("select array_to_string(array(select o.option_name || '=' || o.option_value from pg_class c, "
+                              "pg_options_to_table(c.reloptions) o where c.relname = :t order by 1), ',')",
+                              {{"t", table}})
+                .toString();
+        };
+        const QString expected = "autovacuum_vacuum_insert_scale_factor=0.01,autovacuum_vacuum_scale_factor=0.01,"
+                                 "autovacuum_vacuum_threshold=1000,fillfactor=80";
+        for (const QString& t : rewritten) QVERIFY2(options(t) == expected, qPrintable(t + ": " + options(t)));
+        QCOMPARE(options("mat_rkdt"), QString());
+
+        for (const QString& t : rewritten) db::execute("ALTER TABLE " + t + " RESET (fillfactor, autovacuum_vacuum_scale_factor, "
+                                                       "autovacuum_vacuum_threshold, autovacuum_vacuum_insert_scale_factor)");
+        db::execute("delete from qr_schema");
+        db::execute("insert into qr_schema(version) values(28)");
+        QVERIFY(schema::upgradeIfOlder());
+        for (const QString& t : rewritten) QVERIFY2(options(t) == expected, qPrintable(t + ": " + options(t)));
+        QCOMPARE(options("mat_rkdt"), QString());
     }
 
     // On the server an upgrade builds the posted lines' indexes once its transaction has
@@ -236,8 +269,7 @@ private slots:
 
         QVERIFY(schema::upgradeIfOlder());
         QCOMPARE(built(), 8);
-        QCOMPARE(db::scalar("select array_to_string(reloptions, ',') from pg_class where relname = 'mat_kc'").toString(),
-                 QString("fillfactor=80"));
+        QCOMPARE(fillOf("mat_kc"), QString("fillfactor=80"));
         // A fifth of every page kept free: the same rows take a quarter more room.
         QVERIFY2(size() >= packed * 5 / 4 - 8192, qPrintable(QString("%1 → %2").arg(packed).arg(size())));
         QCOMPARE(db::scalar("select count(*) from mat_kc where matno like 'F%'").toInt(), 3000);
