@@ -149,6 +149,15 @@ QStringList upkeepOfRewrites(const QString& table)
 }
 
 namespace {
+QStringList allUpkeepOfRewrites()
+{
+    QStringList out;
+    for (const char* name : kRewritten) out += upkeepOfRewrites(QLatin1String(name));
+    return out;
+}
+}
+
+namespace {
 const QStringList kPostedLines{"mat_xchudt", "Mat_Xthdt", "Mat_RKdt", "Mat_THdt", "Mat_YKdt",
                                "Mat_SYdt",   "Mat_LLdt",  "Mat_TLdt"};
 }
@@ -250,6 +259,8 @@ namespace {
 void (*stockRepost)() = nullptr;
 // The version from which the stock rows are the audited documents replayed.
 constexpr int kStockReposted = 28;
+// The version from which what a posting rewrites keeps room and is vacuumed by its changes.
+constexpr int kUpkeepOfRewrites = 31;
 }
 
 void stockRepostBy(void (*repost)()) { stockRepost = repost; }
@@ -521,6 +532,9 @@ QString installLocked(int before)
     if (before > 0 && before < 22 && e == db::Engine::SQLite)
         for (const QString& s : allAuditedHeadIndexes()) run(s, e);
     if (before > 0 && before < 24 && e == db::Engine::SQLite) run(looseAdjustmentsIndex(), e);
+    // The server refuses to alter a table a migration's update left trigger events pending on.
+    if (before > 0 && before < kUpkeepOfRewrites && e == db::Engine::PostgreSQL)
+        for (const QString& s : allUpkeepOfRewrites()) run(s, e);
     // A migration may change a column a figure trigger names: they are made again below.
     if (e == db::Engine::SQLite)
         for (const QSqlRecord& r : db::records("select name from sqlite_master where type = 'trigger' "
@@ -726,15 +740,6 @@ QList<AddedColumn> auditOrderColumns()
 }
 }
 
-namespace {
-QStringList allUpkeepOfRewrites()
-{
-    QStringList out;
-    for (const char* name : kRewritten) out += upkeepOfRewrites(QLatin1String(name));
-    return out;
-}
-}
-
 QList<Migration> migrations()
 {
     // Numbered changes to tables that databases of earlier versions already have. A version
@@ -816,7 +821,7 @@ QList<Migration> migrations()
          .columns = {{.table = "Vip_CardLedger", .column = "AttemptKey", .type = "{TEXT} {ATTEMPT}"}}},
         // PostgreSQL: room for a posting's rewrites on the line tables whose cost it writes, and
         // vacuum settings of their own on everything it rewrites
-        {.number = 31, .statements = allUpkeepOfRewrites()},
+        {.number = kUpkeepOfRewrites, .statements = {}},   // (made before the migrations)
     };
 }
 
